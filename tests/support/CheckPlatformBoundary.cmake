@@ -1,0 +1,17 @@
+# Fails when a file outside src/platform/ includes an SDL, OpenAL, FFmpeg or fontconfig header.
+file(GLOB_RECURSE files ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/tools/*.cpp
+     ${SOURCE_DIR}/tools/*.h)
+set(bad "")
+foreach(f ${files})
+  string(FIND "${f}" "${SOURCE_DIR}/src/platform/" at)
+  if(at EQUAL 0)
+    continue()
+  endif()
+  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|AL/|al\\.h|alc\\.h|libav|libsw|fontconfig/)")
+  if(lines)
+    list(APPEND bad "${f}: ${lines}")
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "platform headers outside src/platform/:\n${bad}")
+endif()
