@@ -1,0 +1,90 @@
+#include "app/Configuration.h"
+
+namespace sorbeth {
+
+namespace {
+
+enum class KeyType { kInt, kBool, kString };
+
+struct ConfigurationKey {
+  const char* file_key;
+  const char* store_key;
+  KeyType type;
+  int int_default;  // also the boolean default (0 or 1)
+  const char* string_default;
+};
+
+constexpr ConfigurationKey kKeys[] = {
+    {"WIDTH", "ini.Width", KeyType::kInt, 800, ""},
+    {"HEIGHT", "ini.Height", KeyType::kInt, 600, ""},
+    {"SIDECUT", "ini.SideCut", KeyType::kBool, 0, ""},
+    {"SIDE_PICTURE", "ini.SidePicture", KeyType::kString, 0, ""},
+    {"SURFACE_CACHE_SIZE", "ini.SurfaceCacheSize", KeyType::kInt, 0, ""},
+    {"BOOT", "ini.Boot", KeyType::kString, 0, "main.iet"},
+    {"CHARSET", "ini.Charset", KeyType::kString, 0, "Shift_JIS"},
+    {"DEBUG_MODE", "ini.DebugMode", KeyType::kInt, 0, ""},
+    {"DEBUG_LEVEL", "ini.DebugLevel", KeyType::kInt, 0, ""},
+    {"SCREEN_SAVER", "ini.ScreenSaver", KeyType::kBool, 0, ""},
+    {"SCREEN_SAVER_TITLE", "ini.ScreenSaverTitle", KeyType::kString, 0, ""},
+    {"SAVEPATH", "ini.SavePath", KeyType::kString, 0, ""},
+    {"FRAMELESS", "ini.Frameless", KeyType::kBool, 0, ""},
+    {"RESIZABLE", "ini.Resizable", KeyType::kBool, 0, ""},
+    {"FIXED_ASPECT_RATIO", "ini.FixedAspectRatio", KeyType::kBool, 0, ""},
+    {"FORCE_SOFTWARE_RENDER", "ini.ForceSoftwareRender", KeyType::kBool, 0, ""},
+};
+
+}  // namespace
+
+void LoadConfiguration(const CIni& ini, CDynamicVariables& store) {
+  for (const ConfigurationKey& key : kKeys) {
+    switch (key.type) {
+      case KeyType::kInt:
+        store.SetInt(key.store_key, key.int_default);
+        break;
+      case KeyType::kBool:
+        store.SetBool(key.store_key, key.int_default != 0);
+        break;
+      case KeyType::kString:
+        store.SetString(key.store_key, key.string_default);
+        break;
+    }
+  }
+  const std::string section = kConfigurationSection;
+  for (const ConfigurationKey& key : kKeys) {
+    switch (key.type) {
+      case KeyType::kInt:
+        store.SetInt(key.store_key,
+                     ini.ReadInt(section, key.file_key, store.GetInt(key.store_key)));
+        break;
+      case KeyType::kBool:
+        store.SetBool(key.store_key,
+                      ini.ReadBool(section, key.file_key, store.GetBool(key.store_key)));
+        break;
+      case KeyType::kString:
+        store.SetString(key.store_key,
+                        ini.ReadString(section, key.file_key, store.GetString(key.store_key)));
+        break;
+    }
+  }
+}
+
+void LoadConfiguration(std::string_view system_ini, CDynamicVariables& store) {
+  CIni ini;
+  ini.Parse(system_ini, kShiftJis);
+  LoadConfiguration(ini, store);
+}
+
+TextEncoding CharsetEncoding(std::string_view charset) {
+  // Lower-casing touches ASCII letters only; a double-byte character can never make the value
+  // equal to the ASCII name, so a byte-wise comparison of equal lengths decides.
+  constexpr std::string_view kUtf8Name = "utf-8";
+  if (charset.size() != kUtf8Name.size()) return kShiftJis;
+  for (size_t i = 0; i < charset.size(); ++i) {
+    char c = charset[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kUtf8Name[i]) return kShiftJis;
+  }
+  return kUtf8;
+}
+
+}  // namespace sorbeth
