@@ -1,0 +1,47 @@
+// The per-frame cost of the tween registry: a page of text effects is a few thousand tweens.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "display/Easing.h"
+#include "display/TweenRegistry.h"
+
+namespace sorbeth {
+namespace {
+
+void BM_UpdateTweens(benchmark::State& state) {
+  CTweenRegistry registry;
+  int sink = 0;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    auto tween = std::make_unique<TTween<int>>([&sink](int v) { sink += v; }, 0, 255, 1000,
+                                               static_cast<int>(i % kEasingCount));
+    tween->SetRepeat(-1);
+    registry.Register(std::move(tween));
+  }
+  unsigned now = 0;
+  for (auto _ : state) {
+    registry.Update(now);
+    now += 16;
+  }
+  benchmark::DoNotOptimize(sink);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_UpdateTweens)->Arg(100)->Arg(5000);
+
+void BM_Ease(benchmark::State& state) {
+  const int ease = static_cast<int>(state.range(0));
+  double t = 0, sum = 0;
+  for (auto _ : state) {
+    sum += Ease(ease, t, 0, 255, 1000);
+    t = t >= 999 ? 1 : t + 7;
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_Ease)
+    ->Arg(kEaseLinear)
+    ->Arg(kEaseInOutQuint)
+    ->Arg(kEaseOutElastic)
+    ->Arg(kEaseInOutBounce);
+
+}  // namespace
+}  // namespace sorbeth
