@@ -32,6 +32,15 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// Bytes at which a name may end or splice (white space, parentheses, the bytes operators are made
+// of) and bytes that may start a multi-byte character; every other byte simply continues a name.
+constexpr std::array<bool, 256> kNameSpecial = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view(" \t\r\n()%*+-/<>=!&|")) table[c] = true;
+  for (int c = 0x80; c < 0x100; ++c) table[c] = true;
+  return table;
+}();
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -346,6 +355,11 @@ bool CCompute::ParseName(std::string_view text, size_t& pos, int depth, Operand&
   std::string& name = FrameAt(depth).text;
   while (pos < text.size()) {
     const char c = text[pos];
+    const auto byte = static_cast<unsigned char>(c);
+    if (!kNameSpecial[byte] && !isQuote_[byte]) {
+      ++pos;
+      continue;
+    }
     if (IsSpace(c) || c == ')') break;
     if (isQuote_[static_cast<unsigned char>(c)]) return true;
     if (c == '(') {
