@@ -48,39 +48,34 @@ int HexValue(char c) {
   return -1;
 }
 
-// Recognises the operator at `pos`, two-byte operators first. A lone "=", "!", "&" or "|" is not
-// an operator (it belongs to a name).
+struct OperatorText {
+  char first;
+  char second;  // 0 for a one-byte operator
+  Op op;
+};
+
+// Two-byte operators come first, so that "<=" is not read as "<".
+constexpr OperatorText kOperators[] = {
+    {'&', '&', kAnd},       {'|', '|', kOr},    {'!', '=', kNotEqual},
+    {'<', '=', kLessEqual}, {'=', '=', kEqual}, {'>', '=', kGreaterEqual},
+    {'%', 0, kMod},         {'*', 0, kMul},     {'+', 0, kAdd},
+    {'-', 0, kSub},         {'/', 0, kDiv},     {'<', 0, kLess},
+    {'>', 0, kGreater},
+};
+
+// Recognises the operator at `pos`. A lone "=", "!", "&" or "|" is not an operator (it belongs to
+// a name).
 bool MatchOperator(std::string_view text, size_t pos, Op& op, size_t& length) {
-  const char c = text[pos];
-  if (pos + 1 < text.size()) {
-    const char d = text[pos + 1];
-    length = 2;
-    if (c == '&' && d == '&') return op = kAnd, true;
-    if (c == '|' && d == '|') return op = kOr, true;
-    if (c == '!' && d == '=') return op = kNotEqual, true;
-    if (c == '<' && d == '=') return op = kLessEqual, true;
-    if (c == '=' && d == '=') return op = kEqual, true;
-    if (c == '>' && d == '=') return op = kGreaterEqual, true;
+  for (const OperatorText& candidate : kOperators) {
+    if (text[pos] != candidate.first) continue;
+    if (candidate.second != 0 && (pos + 1 >= text.size() || text[pos + 1] != candidate.second)) {
+      continue;
+    }
+    op = candidate.op;
+    length = candidate.second != 0 ? 2 : 1;
+    return true;
   }
-  length = 1;
-  switch (c) {
-    case '%':
-      return op = kMod, true;
-    case '*':
-      return op = kMul, true;
-    case '+':
-      return op = kAdd, true;
-    case '-':
-      return op = kSub, true;
-    case '/':
-      return op = kDiv, true;
-    case '<':
-      return op = kLess, true;
-    case '>':
-      return op = kGreater, true;
-    default:
-      return false;
-  }
+  return false;
 }
 
 // A decimal or "0x" hexadecimal literal at `pos`, with its sign already consumed. Like the
@@ -91,7 +86,10 @@ int32_t ParseNumber(std::string_view text, size_t& pos, bool negative) {
   bool overflow = false;
   auto add = [&](int base, int digit) {
     magnitude = magnitude * base + digit;
-    if (magnitude > 0xFFFFFFFFu) overflow = true, magnitude = 0xFFFFFFFFu;
+    if (magnitude > 0xFFFFFFFFu) {
+      overflow = true;
+      magnitude = 0xFFFFFFFFu;
+    }
   };
   if (text[pos] == '0' && pos + 2 < text.size() && (text[pos + 1] == 'x' || text[pos + 1] == 'X') &&
       HexValue(text[pos + 2]) >= 0) {
