@@ -1,4 +1,5 @@
 // Reading an archive's index into the archive table (format in PackFile.h).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -77,6 +78,8 @@ void ReadRecordIndex(CArchiveReader& reader, int64_t base, char version) {
   in.Load(index.data(), index.size());
   uint32_t count = 0;
   if (in.Read(0, count)) return;
+  // Every entry takes at least 12 index bytes, which bounds what a damaged count can reserve.
+  reader.entries.reserve(std::min<size_t>(count, index.size() / 12));
   // Every entry read consumes index bytes, so the loop ends with the index whatever the count.
   for (uint32_t i = 0; i < count; ++i) {
     std::string name;
