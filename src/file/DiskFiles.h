@@ -1,0 +1,82 @@
+// Game file names on this file system, and the operations that write or move on disk.
+//
+// Inside the engine and the archives, names use `\` between directories. Games are written on a
+// case-insensitive file system, often by scenarios in Shift_JIS, so a disk open here:
+//   1. converts `\` to `/` and opens the name's own bytes;
+//   2. then the name converted from CP932 to UTF-8 (when it is not ASCII and converts cleanly);
+//   3. then, for each of those, a case-insensitive match component by component, served from a
+//      cached listing of each directory.
+// Only regular files open; a directory never does (as on the game's original platform).
+//
+// The listing cache is dropped for the directories this layer writes into (CreateForWriting,
+// DeleteDiskFile) and entirely by ClearDirectoryCache (part of the `file` tag's cache clearing).
+// Files that other programs create under a different case are seen after that clearing.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace sorbeth {
+
+// `\` becomes `/`.
+std::string ToDiskSeparators(std::string_view name);
+
+struct CFileStreamCloser {
+  void operator()(FILE* stream) const {
+    if (stream) std::fclose(stream);
+  }
+};
+// An open C stream that closes with its owner.
+using FileStream = std::unique_ptr<FILE, CFileStreamCloser>;
+
+// Opens the game file `name` for binary reading as described above. On success returns the stream
+// and puts the disk path that was opened into `diskPath` (when given); null on failure.
+FileStream OpenDiskFileForReading(const std::string& name, std::string* diskPath = nullptr);
+
+// Opens `diskPath` exactly as given (no name adaptation); null when it is not a regular file.
+FileStream OpenExactDiskFile(const std::string& diskPath);
+
+// True when both streams are open on the same disk file.
+bool IsSameDiskFile(FILE* first, FILE* second);
+
+// Forgets every cached directory listing.
+void ClearDirectoryCache();
+
+// Replaces every `/` of `path` by `\`, creates every directory named by a prefix of it that ends
+// before a `\` (existing ones, also under another case, are used; failures are ignored), then
+// opens the file for binary writing, truncating it (an existing file of another case is the one
+// written). Returns true on failure. On success the stream goes to `stream` when given; otherwise
+// it is closed at once and the file exists, empty.
+bool CreateForWriting(const std::string& path, FileStream* stream = nullptr);
+
+// Removes the disk file `name` (relative to the current directory, same name adaptations as an
+// open). Returns true on failure.
+bool DeleteDiskFile(const std::string& name);
+
+// Sets the process's current directory. Returns true on failure.
+bool ChangeDirectory(const std::string& path);
+
+// The working-directory convention: game files are named relative to the game directory
+// (`GameDataPath` in the configuration store), save data relative to the save directory
+// (`SaveDataPath`). Every access to save data is bracketed by this scope: it enters the save
+// directory on construction and returns to the game directory on destruction.
+class CSaveDataDirectory {
+ public:
+  CSaveDataDirectory();
+  ~CSaveDataDirectory();
+  CSaveDataDirectory(const CSaveDataDirectory&) = delete;
+  CSaveDataDirectory& operator=(const CSaveDataDirectory&) = delete;
+  // True when the save directory could not be entered.
+  bool Failed() const { return failed_; }
+
+ private:
+  bool failed_;
+};
+
+// The two halves of the convention, for code that cannot use a scope. Both return true on failure.
+bool EnterSaveDataDirectory();
+bool EnterGameDataDirectory();
+
+}  // namespace sorbeth
