@@ -41,7 +41,7 @@ void CScriptCache::IndexAndRunLua(const std::string& file, Commands& commands) {
   for (size_t i = 0; i < commands.size(); ++i) {
     CScriptBlock& command = commands[i];
     if (command.kind == CScriptBlock::Label) labels.insert_or_assign(command.name, uint32_t(i));
-    if (command.name != "lua") continue;
+    if (command.kind != CScriptBlock::Tag || command.name != "lua") continue;
     // Lua blocks run once, when their file is loaded; executing the command later does nothing.
     std::string error;
     if (luaRunner_ && luaRunner_(command.Get("script"), error))

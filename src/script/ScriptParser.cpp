@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "script/ParserMessages.h"
 
@@ -68,6 +69,12 @@ bool IsTagSpace(int c) {
 
 size_t CScriptParser::CharLength(TextEncoding encoding, unsigned char lead) {
   return LengthsFor(encoding)[lead];
+}
+
+bool CScriptParser::IsLeadByte(TextEncoding encoding, unsigned char byte) {
+  // In UTF-8 every byte with bit 7 set leads a character, even a stray continuation byte.
+  if (encoding == kUtf8) return byte & 0x80;
+  return CharLength(encoding, byte) > 1;
 }
 
 // One pass over one text. The scanner is a local object, so an insertion parsed from inside an
@@ -211,7 +218,7 @@ void CScriptParser::CScanner::Run() {
     // Text, or a line tag at the start of a line. Multi-byte characters and "\" always start text,
     // so a Japanese line is text and "\" forces a text line.
     size_t position = p_ - begin_;
-    bool multiByte = lengths_[c] > 1;
+    bool multiByte = IsLeadByte(parser_.encoding_, static_cast<unsigned char>(c));
     if (lineStart && parser_.lineTagEnabled_ && !multiByte && c != '\\') {
       char prefix = parser_.lineTagPrefix_;
       if (prefix == 0 || c == static_cast<unsigned char>(prefix)) {
@@ -505,7 +512,7 @@ void CScriptParser::CScanner::CloseTag(const std::string& name,
   if (parser_.blockTags_.count(name)) {
     ScanBlock(name, attributes);
   } else {
-    parser_.OnTag(name, attributes);
+    parser_.OnTag(name, std::move(attributes));
   }
 }
 
@@ -528,7 +535,7 @@ void CScriptParser::CScanner::ScanBlock(const std::string& name,
       if (std::string_view(p_, end_ - p_).starts_with(closing)) {
         p_ += closing.size();
         attributes["script"] += content;
-        parser_.OnTag(name, attributes);
+        parser_.OnTag(name, std::move(attributes));
         return;
       }
       content.push_back('[');
@@ -614,7 +621,7 @@ void CScriptParser::OnLineEnd(size_t, size_t) {}
 bool CScriptParser::OnLabel(const std::string&) {
   return false;
 }
-bool CScriptParser::OnTag(const std::string&, const Attributes&) {
+bool CScriptParser::OnTag(const std::string&, Attributes) {
   return false;
 }
 bool CScriptParser::OnLineTag(const std::string&, const std::vector<std::string>&) {

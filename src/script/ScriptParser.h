@@ -60,6 +60,8 @@ class CScriptParser {
 
   // Bytes of the character whose first byte is `lead` in `encoding` (1 for a single byte).
   static size_t CharLength(TextEncoding encoding, unsigned char lead);
+  // Whether `byte` starts a multi-byte character in `encoding`.
+  static bool IsLeadByte(TextEncoding encoding, unsigned char byte);
 
  protected:
   // Text starts at the beginning of a line, at byte `position` of the text being scanned.
@@ -68,7 +70,7 @@ class CScriptParser {
   // A text line ended at the line feed at byte `position`; its text began at byte `offset`.
   virtual void OnLineEnd(size_t position, size_t offset);
   virtual bool OnLabel(const std::string& name);
-  virtual bool OnTag(const std::string& name, const Attributes& attributes);
+  virtual bool OnTag(const std::string& name, Attributes attributes);
   virtual bool OnLineTag(const std::string& name, const std::vector<std::string>& values);
   virtual void OnError(const std::string& message);
   virtual void OnBlankLine();

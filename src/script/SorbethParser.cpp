@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <unordered_map>
+#include <utility>
 
 #include "script/ParserMessages.h"
 
@@ -64,6 +65,17 @@ CSorbethParser::CSorbethParser(TextEncoding encoding, TagConfig tagConfig)
   AddBlockTag("lua");
 }
 
+bool CSorbethParser::Parse(std::string_view text) {
+  if (Line() == 0) {
+    // Room for about one command per line or tag, so that a long file does not move its
+    // commands again and again while the list grows.
+    size_t estimate = 1;
+    for (char c : text) estimate += (c == '\n') | (c == '[');
+    records_.reserve(records_.size() + estimate);
+  }
+  return CScriptParser::Parse(text);
+}
+
 void CSorbethParser::Append(CScriptBlock::Kind kind, std::string name, Attributes attributes) {
   records_.emplace_back(kind, Line(), std::move(name), std::move(attributes));
 }
@@ -103,7 +115,7 @@ const std::string* CSorbethParser::MissingAttribute(const std::string& name,
   return nullptr;
 }
 
-bool CSorbethParser::OnTag(const std::string& name, const Attributes& attributes) {
+bool CSorbethParser::OnTag(const std::string& name, Attributes attributes) {
   if (const std::string* missing = MissingAttribute(name, attributes)) {
     TextEncoding encoding = Encoding();
     Append(CScriptBlock::Error, ParserText(ParserMessage::RequiredHead, encoding) + name +
@@ -115,7 +127,7 @@ bool CSorbethParser::OnTag(const std::string& name, const Attributes& attributes
     Preprocess(name, attributes);
     return false;
   }
-  Append(CScriptBlock::Tag, name, attributes);
+  Append(CScriptBlock::Tag, name, std::move(attributes));
   return false;
 }
 
@@ -133,7 +145,7 @@ bool CSorbethParser::OnLineTag(const std::string& name, const std::vector<std::s
     }
     attributes.insert_or_assign(std::move(attribute), values[i]);
   }
-  return OnTag(name, attributes);
+  return OnTag(name, std::move(attributes));
 }
 
 void CSorbethParser::Preprocess(const std::string& name, const Attributes& attributes) {

@@ -24,6 +24,9 @@ class CSorbethParser : public CScriptParser {
   // `tagConfig` is empty when the game has no tag configuration.
   explicit CSorbethParser(TextEncoding encoding, TagConfig tagConfig = nullptr);
 
+  // Parses `text`, appending its commands to the records.
+  bool Parse(std::string_view text) override;
+
   const std::vector<CScriptBlock>& Records() const { return records_; }
   // Hands the commands parsed so far to the caller.
   std::vector<CScriptBlock> TakeRecords() { return std::move(records_); }
@@ -38,7 +41,7 @@ class CSorbethParser : public CScriptParser {
   bool OnText(const std::string& text) override;
   void OnLineEnd(size_t position, size_t offset) override;
   bool OnLabel(const std::string& name) override;
-  bool OnTag(const std::string& name, const Attributes& attributes) override;
+  bool OnTag(const std::string& name, Attributes attributes) override;
   bool OnLineTag(const std::string& name, const std::vector<std::string>& values) override;
   void OnError(const std::string& message) override;
   void OnBlankLine() override;

@@ -80,7 +80,7 @@ const SyntaxCase kSyntaxCases[] = {
     {"comment markers are text inside text", "あ;b//c", {TextAt(1, "あ;b//c")}},
     {"a lone slash starts text", "[r]/a", {TagAt(1, "r"), TextAt(1, "/a")}},
     {"byte-order mark is text", "\xEF\xBB\xBF[r]", {TextAt(1, "\xEF\xBB\xBF"), TagAt(1, "r")}},
-    {"text stops at NUL", "あ\0[r]", {TextAt(1, "あ")}},
+    {"text stops at NUL", std::string("\\a\0[r]", 6), {TextAt(1, "a")}},
 
     // Labels and comments.
     {"label takes the next line's number", "*start\n", {LabelAt(2, "start")}},
