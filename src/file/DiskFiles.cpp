@@ -256,6 +256,30 @@ bool CreateForWriting(const std::string& path, FileStream* stream) {
   return false;
 }
 
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  std::string name = path;
+  std::replace(name.begin(), name.end(), '/', '\\');
+  std::string utf8;
+  if (!IsValidUtf8(name) && !ConvertTextStrict(name, "CP932", "UTF-8", utf8)) name = utf8;
+  const std::string diskPath = ToDiskSeparators(name);
+  std::string target;
+  if (!ResolveIgnoringCase(diskPath, true, target)) target = diskPath;
+  const std::string temporary = target + ".tmp";
+  FileStream out(std::fopen(temporary.c_str(), "wb"));
+  if (!out) return true;
+  bool failed = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size();
+  failed = std::fflush(out.get()) != 0 || failed;
+  failed = fsync(fileno(out.get())) != 0 || failed;
+  failed = std::fclose(out.release()) != 0 || failed;
+  // Only a complete copy replaces the old file; a failed write leaves the old one untouched.
+  if (failed || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return true;
+  }
+  Cache().Clear();
+  return false;
+}
+
 bool DeleteDiskFile(const std::string& name) {
   std::string removed = TrySpellings(name, [](const std::string& path) {
     struct stat info;

@@ -1,0 +1,45 @@
+// The map from scenario tag name to the handler that performs it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sorbeth {
+
+class CScriptBlock;
+
+// A tag handler receives the command with its attributes already evaluated (it may change this
+// copy) and whether the command is being replayed to rebuild a loaded save. It returns true to
+// stop executing commands for this frame.
+using TagHandler = std::function<bool(CScriptBlock& command, bool replaying)>;
+
+class CTagRegistry {
+ public:
+  // A later registration of a name replaces the earlier one.
+  void Register(const std::string& name, TagHandler handler) {
+    handlers_[name] = std::move(handler);
+  }
+  // Names are exact and case-sensitive; null when the tag is not registered.
+  const TagHandler* Find(const std::string& name) const {
+    auto it = handlers_.find(name);
+    return it == handlers_.end() ? nullptr : &it->second;
+  }
+  size_t Size() const { return handlers_.size(); }
+
+  // Registers a member function of a group of handlers; the handler keeps the group alive.
+  template <class Group>
+  void Register(const std::string& name, const std::shared_ptr<Group>& group,
+                bool (Group::*method)(CScriptBlock&, bool)) {
+    Register(name, [group, method](CScriptBlock& command, bool replaying) {
+      return ((*group).*method)(command, replaying);
+    });
+  }
+
+ private:
+  std::unordered_map<std::string, TagHandler> handlers_;
+};
+
+}  // namespace sorbeth

@@ -1,0 +1,165 @@
+// A game in a temporary folder and an engine driven frame by frame on a fake clock.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Configuration.h"
+#include "app/DynamicVariables.h"
+#include "app/Log.h"
+#include "display/TweenRegistry.h"
+#include "engine/Sorbeth.h"
+#include "file/ArchiveTable.h"
+#include "save/SaveData.h"
+#include "script/SorbethVariables.h"
+#include "support/TestSupport.h"
+
+namespace sorbeth::test {
+
+using Files = std::map<std::string, std::string>;
+
+class CFakeKeys : public IKeyStates {
+ public:
+  bool IsTriggered(int key) override { return triggered.count(key) != 0; }
+  bool IsDown(int key) override { return down.count(key) != 0 || triggered.count(key) != 0; }
+  std::set<int> triggered;
+  std::set<int> down;
+};
+
+class CFakeHost : public IEngineHost {
+ public:
+  bool ShowMessageBox(const std::string& text, const std::string& caption, bool yesNo) override {
+    boxes.push_back(caption + "|" + text);
+    return yesNo && answerYes;
+  }
+  void SetTitle(const std::string& t) override { title = t; }
+  void ToggleFullScreen() override { ++fullScreenToggles; }
+  void OpenBrowser(const std::string& url) override { opened.push_back(url); }
+  std::vector<std::string> boxes;
+  std::vector<std::string> opened;
+  std::string title;
+  bool answerYes = false;
+  int fullScreenToggles = 0;
+};
+
+// Records printed text; text always fits unless a test says otherwise.
+class CRecordingMessageLayers : public IMessageLayers {
+ public:
+  PrintResult Print(const std::string& text, size_t& overflowAt) override {
+    printed.push_back(text);
+    if (overflowAfter != std::string::npos && text.size() > overflowAfter) {
+      overflowAt = overflowAfter;
+      overflowAfter = std::string::npos;
+      return PrintResult::Overflowed;
+    }
+    return PrintResult::Printed;
+  }
+  bool IsTextFinished() override { return true; }
+  bool AreEffectsOver() override { return true; }
+  void ShowAllText() override {}
+  void StartEffects(const std::string&, bool, bool) override {}
+  void FinishEffects() override {}
+  void CompleteText() override {}
+  void ShowClickGlyph() override {}
+  void RemoveClickGlyph() override {}
+  void Reset() override { ++resets; }
+  std::vector<std::string> printed;
+  size_t overflowAfter = std::string::npos;
+  int resets = 0;
+};
+
+class CEngineHarness {
+ public:
+  // `files` are written into the game folder; system.ini selects UTF-8 and the given debug mode.
+  explicit CEngineHarness(const std::map<std::string, std::string>& files, int debugMode = 1,
+                          int debugLevel = 3)
+      : cwd_(Prepare(files)) {
+    CDynamicVariables::Shutdown();
+    CDynamicVariables& config = CDynamicVariables::Instance();
+    LoadConfiguration("[WINDOWS]\nCHARSET=UTF-8\nDEBUG_MODE=" + std::to_string(debugMode) +
+                      "\nDEBUG_LEVEL=" + std::to_string(debugLevel) + "\n");
+    config.SetString("GameDataPath", GameDir().string());
+    config.SetString("SaveDataPath", SaveDir().string());
+    ClearArchiveCaches();
+    SetRootArchivePath("root.pfs");
+    null_ = std::fopen("/dev/null", "w");
+    CLog::Instance().SetConsole(null_);
+    CLog::Instance().SetObserver([this](const std::string& line) { log.push_back(line); });
+    Start();
+  }
+
+  ~CEngineHarness() {
+    engine.reset();
+    ReleaseTweens();
+    CLog::Instance().Reset();
+    if (null_) std::fclose(null_);
+    CDynamicVariables::Shutdown();
+  }
+
+  // A new engine on the same folders (as after a restart of the program).
+  void Start() {
+    engine.reset();
+    CEngineServices services;
+    services.host = &host;
+    services.keys = &keys;
+    services.messageLayers = &messages;
+    engine = std::make_unique<CSorbeth>(services);
+  }
+
+  bool Boot() { return engine->Boot(); }
+
+  // One frame 16 ms after the previous one.
+  void Frame() {
+    now += 16;
+    UpdateTweens(now);
+    engine->FrameUpdate(now);
+    keys.triggered.clear();
+  }
+  // Frames until the scenario ends or `limit` frames ran.
+  int RunToExit(int limit = 1000) {
+    int frames = 0;
+    while (engine->State() != Exit && frames < limit) {
+      Frame();
+      ++frames;
+    }
+    return frames;
+  }
+
+  std::string Var(const std::string& name) {
+    CVariant* v = engine->Variables().Find(name);
+    return v ? v->GetString() : "<absent>";
+  }
+  bool Logged(const std::string& text) const {
+    for (const auto& line : log)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  std::filesystem::path GameDir() const { return dir_.Path() / "game"; }
+  std::filesystem::path SaveDir() const { return dir_.Path() / "save"; }
+
+  CFakeKeys keys;
+  CFakeHost host;
+  CRecordingMessageLayers messages;
+  std::unique_ptr<CSorbeth> engine;
+  std::vector<std::string> log;
+  uint32_t now = 1000;
+
+ private:
+  std::filesystem::path Prepare(const std::map<std::string, std::string>& files) {
+    std::filesystem::create_directories(dir_.Path() / "game");
+    std::filesystem::create_directories(dir_.Path() / "save");
+    for (const auto& [name, content] : files) WriteFileBytes(dir_.Path() / "game" / name, content);
+    return dir_.Path() / "game";
+  }
+
+  CTempDir dir_;
+  CWorkingDir cwd_;
+  FILE* null_ = nullptr;
+};
+
+}  // namespace sorbeth::test

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "engine/EngineHarness.h"
+
+namespace sorbeth::test {
+namespace {
+
+TEST(Execute, EvaluatesDollarAttributesAndTracesThem) {
+  CEngineHarness h(Files{{"main.iet", "[var name=p data=q][var name=q data=5]\n"
+                                      "[var name=x data=\"$$p\"][var name=y data=\"$q + 1\"][stop]"}});
+  ASSERT_FALSE(h.Boot());
+  h.Frame();
+  EXPECT_EQ(h.Var("x"), "5");
+  EXPECT_EQ(h.Var("y"), "6");
+  EXPECT_TRUE(h.Logged("main.iet(2): var data=\"$$p\"(5) name=\"x\""));
+  EXPECT_TRUE(h.Logged("main.iet(2): var data=\"$q + 1\"(6) name=\"y\""));
+  EXPECT_TRUE(h.Logged("main.iet(1): var data=\"q\" name=\"p\""));
+}
+
+TEST(Execute, NoTraceWithDebugModeZero) {
+  CEngineHarness h(Files{{"main.iet", "[var name=x data=1][nosuch][stop]"}}, 0, 3);
+  ASSERT_FALSE(h.Boot());
+  h.Frame();
+  EXPECT_EQ(h.Var("x"), "1");
+  EXPECT_TRUE(h.log.empty());
+}
+
+TEST(Execute, TraceLinesAreIndentedByCallDepth) {
+  CEngineHarness h(Files{{"main.iet", "[call label=sub][stop]\n*sub\n[var name=x data=1][return]"}});
+  ASSERT_FALSE(h.Boot());
+  h.Frame();
+  EXPECT_TRUE(h.Logged("  main.iet(3): var data=\"1\" name=\"x\""));
+}
+
+TEST(Execute, PrintShowsItsDataAsText) {
+  CEngineHarness h(Files{{"main.iet", "[print data=\"hello\"]plain[stop]"}});
+  ASSERT_FALSE(h.Boot());
+  h.Frame();
+  EXPECT_EQ(h.messages.printed, (std::vector<std::string>{"hello", "plain"}));
+  ASSERT_EQ(h.engine->SaveData().PageRecords()[""].size(), 2u);
+  EXPECT_EQ(h.engine->SaveData().PageRecords()[""][0].name, "hello");
+}
+
+TEST(Execute, OverflowQueuesClickWaitNewPageAndTheRest) {
+  // A line that starts with "\\" is text even though it begins with ASCII letters.
+  CEngineHarness h(Files{{"main.iet", "\\abcdef[var name=after data=1][stop]"}});
+  h.messages.overflowAfter = 2;
+  ASSERT_FALSE(h.Boot());
+  h.Frame();
+  EXPECT_EQ(h.engine->State(), ClickWait);
+  EXPECT_EQ(h.Var("s.overflowed"), "1");
+  EXPECT_TRUE(h.Logged("main.iet(1): メッセージレイヤーがあふれました。(cdef)"));
+  h.keys.triggered.insert(1);  // left button: advance
+  h.Frame();
+  // The new page (pending until the page tag exists) and exactly the remainder follow.
+  EXPECT_EQ(h.messages.printed.back(), "cdef");
+  EXPECT_EQ(h.Var("after"), "1");
+  EXPECT_EQ(h.engine->SaveData().PageRecords()[""][0].name, "ab");
+}
+
+TEST(Execute, EmptyNameStopsTheFrame) {
+  CEngineHarness h(Files{{"main.iet", "[stop]"}});
+  ASSERT_FALSE(h.Boot());
+  EXPECT_TRUE(h.engine->Execute(CScriptBlock(CScriptBlock::Tag, 1, ""), false));
+  EXPECT_FALSE(h.engine->Execute(CScriptBlock(CScriptBlock::Label, 1, "x"), false));
+}
+
+}  // namespace
+}  // namespace sorbeth::test
