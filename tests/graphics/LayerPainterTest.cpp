@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GraphicsTestSupport.h"
 #include "graphics/BlendRules.h"
 #include "graphics/LayerPainter.h"
 #include "graphics/Surface.h"
@@ -195,38 +196,11 @@ void ReferenceDraw(CSurface& target, const CLayerDrawInfo& info) {
 
 // ---- fixtures -----------------------------------------------------------------------------------
 
-uint32_t g_seed = 12345;
-int NextByte() {
-  g_seed = g_seed * 1103515245u + 12345u;
-  return (g_seed >> 16) & 0xFF;
-}
-
-// Random pixels with runs of alpha 0 and 255 and saturated channels, so that skips and caps show.
-void FillPattern(CSurface& s, ISurface::PIXEL_BITS bits, int w, int h, uint32_t seed) {
-  g_seed = seed;
-  s.Init(w, h, bits, 0);
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = s.GetLine(y);
-    for (int i = 0; i < w * s.GetBytesPerPixel(); ++i) {
-      const int r = NextByte();
-      row[i] = static_cast<uint8_t>(r < 40 ? 0 : r > 215 ? 255 : NextByte());
-    }
-  }
-  s.Unlock();
-}
+using test::FillPattern;
 
 std::string FirstDifference(const CSurface& got, const CSurface& want) {
-  for (int y = 0; y < want.GetHeight(); ++y) {
-    for (int x = 0; x < want.GetWidth(); ++x) {
-      const int g = got.GetPixel(CPoint(x, y)), w = want.GetPixel(CPoint(x, y));
-      if (g != w) {
-        char text[128];
-        std::snprintf(text, sizeof text, "pixel (%d, %d): got %08X want %08X", x, y, g, w);
-        return text;
-      }
-    }
-  }
-  return "";
+  return test::CompareImages(got, want,
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
 }
 
 CAffine Matrix(double degrees, double sx, double sy, double tx, double ty) {
