@@ -104,7 +104,14 @@ SimdLevel DetectSimdLevel() {
 
 const CBlendKernels& GetBlendKernels(SimdLevel level) {
   if (static_cast<int>(level) > static_cast<int>(DetectSimdLevel())) level = DetectSimdLevel();
-  return detail::kScalarBlendKernels;
+  switch (level) {
+    case SimdLevel::kAvx2:
+      return detail::kAvx2BlendKernels;
+    case SimdLevel::kSse2:
+      return detail::kSse2BlendKernels;
+    default:
+      return detail::kScalarBlendKernels;
+  }
 }
 
 const CBlendKernels& ActiveBlendKernels() {

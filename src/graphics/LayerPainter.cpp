@@ -302,6 +302,12 @@ void CLayerPainter::Resample(const CSource& source, int64_t x, int64_t y, int wi
     s.imageRows.push_back(source.image->GetLine(source.clipY + r) +
                           (source.clipX + source.validX0) * bpp);
   }
+  s.uniformRows = true;
+  s.imagePitch = s.imageRows.size() > 1 ? s.imageRows[1] - s.imageRows[0] : 0;
+  for (size_t r = 0; r < s.imageRows.size(); ++r) {
+    if (s.imageRows[r] != s.imageRows[0] + static_cast<int64_t>(r) * s.imagePitch)
+      s.uniformRows = false;
+  }
   if (source.mask) {
     s.maskBytesPerPixel = source.mask->GetBytesPerPixel();
     for (int r = source.validY0; r < source.validY1; ++r) {

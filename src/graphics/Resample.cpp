@@ -64,8 +64,15 @@ void SampleRowScalar(const CSampleSource& src, int64_t u, int64_t v, int64_t du,
 }
 
 SampleRowFunction GetSampleRow(SimdLevel level) {
-  (void)level;
-  return SampleRowScalar;
+  if (static_cast<int>(level) > static_cast<int>(DetectSimdLevel())) level = DetectSimdLevel();
+  switch (level) {
+    case SimdLevel::kAvx2:
+      return detail::SampleRowAvx2;
+    case SimdLevel::kSse2:
+      return detail::SampleRowSse2;
+    default:
+      return SampleRowScalar;
+  }
 }
 
 }  // namespace sorbeth

@@ -35,6 +35,9 @@ struct CSampleSource {
   int columnEnd = 0;
   int rowBegin = 0;
   int rowEnd = 0;
+  // Set when imageRows[r] == imageRows[0] + r * imagePitch for every row (one pixel buffer).
+  bool uniformRows = false;
+  int64_t imagePitch = 0;
 
   bool HasMask() const { return !maskRows.empty(); }
 };
