@@ -37,6 +37,16 @@ struct CDecodeJob {
   ISurface* locked = nullptr;
 };
 
+// Errors longjmp back to the decoding step; messages are not printed.
+void PrepareJob(CDecodeJob& job) {
+  std::memset(&job.info, 0, sizeof job.info);
+  job.info.err = jpeg_std_error(&job.errors.base);
+  job.errors.base.error_exit = OnError;
+  job.errors.base.emit_message = OnMessage;
+  job.errors.base.output_message = OnOutput;
+  job.errors.truncated = false;
+}
+
 constexpr uint64_t kMaxFileSize = uint64_t{1} << 30;
 
 // The steps that may longjmp; only trivially destructible locals.
@@ -102,12 +112,7 @@ bool DecodeOne(const uint8_t* data, size_t length, bool grey, ISurface* surface,
                size_t planeSize, const uint8_t* alpha, int* width, int* height) {
   if (length < 2 || data[0] != 0xFF || data[1] != 0xD8) return true;
   CDecodeJob job;
-  std::memset(&job.info, 0, sizeof job.info);
-  job.info.err = jpeg_std_error(&job.errors.base);
-  job.errors.base.error_exit = OnError;
-  job.errors.base.emit_message = OnMessage;
-  job.errors.base.output_message = OnOutput;
-  job.errors.truncated = false;
+  PrepareJob(job);
   const bool failed =
       RunDecode(job, data, length, grey, surface, plane, planeSize, alpha, width, height);
   if (job.locked) job.locked->Unlock();
@@ -115,24 +120,23 @@ bool DecodeOne(const uint8_t* data, size_t length, bool grey, ISurface* surface,
   return failed;
 }
 
-// Width and height from the frame header, without decoding (0 when not found).
+// Reads the header; the steps that may longjmp, apart from the job they fill.
+bool RunReadHeader(CDecodeJob& job, const uint8_t* data, size_t length) {
+  if (setjmp(job.errors.jump)) return true;
+  jpeg_create_decompress(&job.info);
+  job.created = true;
+  jpeg_mem_src(&job.info, data, static_cast<unsigned long>(length));
+  return jpeg_read_header(&job.info, TRUE) != JPEG_HEADER_OK;
+}
+
+// Width and height from the frame header, without decoding.
 bool ReadSize(const uint8_t* data, size_t length, int& width, int& height) {
   CDecodeJob job;
-  std::memset(&job.info, 0, sizeof job.info);
-  job.info.err = jpeg_std_error(&job.errors.base);
-  job.errors.base.error_exit = OnError;
-  job.errors.base.emit_message = OnMessage;
-  job.errors.base.output_message = OnOutput;
-  bool failed = true;
-  if (!setjmp(job.errors.jump)) {
-    jpeg_create_decompress(&job.info);
-    job.created = true;
-    jpeg_mem_src(&job.info, data, static_cast<unsigned long>(length));
-    if (jpeg_read_header(&job.info, TRUE) == JPEG_HEADER_OK) {
-      width = static_cast<int>(job.info.image_width);
-      height = static_cast<int>(job.info.image_height);
-      failed = false;
-    }
+  PrepareJob(job);
+  const bool failed = RunReadHeader(job, data, length);
+  if (!failed) {
+    width = static_cast<int>(job.info.image_width);
+    height = static_cast<int>(job.info.image_height);
   }
   if (job.created) jpeg_destroy_decompress(&job.info);
   return failed;

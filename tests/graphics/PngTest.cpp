@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 // ---- fixtures written with libpng
 // -----------------------------------------------------------------
 
-struct CPngSpec {
+struct CPngFixture {
   int colourType = PNG_COLOR_TYPE_GRAY;
   int depth = 8;
   bool interlaced = false;
@@ -28,14 +28,14 @@ struct CPngSpec {
   std::vector<uint8_t> transparency;  // tRNS alphas of the palette entries
 };
 
-CPngSpec Spec(int colourType, int depth, bool interlaced, int width, int height,
-              std::vector<int> samples, std::vector<png_color> palette = {},
-              std::vector<uint8_t> transparency = {}) {
-  CPngSpec spec;
-  spec.colourType = colourType, spec.depth = depth, spec.interlaced = interlaced;
-  spec.width = width, spec.height = height, spec.samples = std::move(samples);
-  spec.palette = std::move(palette), spec.transparency = std::move(transparency);
-  return spec;
+CPngFixture Fixture(int colourType, int depth, bool interlaced, int width, int height,
+                    std::vector<int> samples, std::vector<png_color> palette = {},
+                    std::vector<uint8_t> transparency = {}) {
+  CPngFixture fixture;
+  fixture.colourType = colourType, fixture.depth = depth, fixture.interlaced = interlaced;
+  fixture.width = width, fixture.height = height, fixture.samples = std::move(samples);
+  fixture.palette = std::move(palette), fixture.transparency = std::move(transparency);
+  return fixture;
 }
 
 int Channels(int colourType) {
@@ -55,21 +55,21 @@ void AppendToString(png_structp png, png_bytep data, size_t length) {
   static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
 }
 
-std::string WritePng(const CPngSpec& spec) {
-  const int channels = Channels(spec.colourType);
-  std::vector<std::vector<uint8_t>> rows(spec.height);
-  for (int y = 0; y < spec.height; ++y) {
+std::string WritePng(const CPngFixture& fixture) {
+  const int channels = Channels(fixture.colourType);
+  std::vector<std::vector<uint8_t>> rows(fixture.height);
+  for (int y = 0; y < fixture.height; ++y) {
     std::vector<uint8_t>& row = rows[y];
-    row.assign((spec.width * channels * spec.depth + 7) / 8, 0);
-    for (int i = 0; i < spec.width * channels; ++i) {
-      const int v = spec.samples[y * spec.width * channels + i];
-      if (spec.depth == 16) {
+    row.assign((fixture.width * channels * fixture.depth + 7) / 8, 0);
+    for (int i = 0; i < fixture.width * channels; ++i) {
+      const int v = fixture.samples[y * fixture.width * channels + i];
+      if (fixture.depth == 16) {
         row[i * 2] = static_cast<uint8_t>(v >> 8), row[i * 2 + 1] = static_cast<uint8_t>(v);
-      } else if (spec.depth == 8) {
+      } else if (fixture.depth == 8) {
         row[i] = static_cast<uint8_t>(v);
       } else {
-        const int bit = i * spec.depth;
-        row[bit / 8] |= static_cast<uint8_t>(v << (8 - spec.depth - bit % 8));
+        const int bit = i * fixture.depth;
+        row[bit / 8] |= static_cast<uint8_t>(v << (8 - fixture.depth - bit % 8));
       }
     }
   }
@@ -82,15 +82,15 @@ std::string WritePng(const CPngSpec& spec) {
     return "";
   }
   png_set_write_fn(png, &out, AppendToString, nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, fixture.width, fixture.height, fixture.depth, fixture.colourType,
+               fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!fixture.palette.empty()) {
+    png_set_PLTE(png, info, fixture.palette.data(), static_cast<int>(fixture.palette.size()));
   }
-  if (!spec.transparency.empty()) {
-    png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()),
-                 nullptr);
+  if (!fixture.transparency.empty()) {
+    png_set_tRNS(png, info, fixture.transparency.data(),
+                 static_cast<int>(fixture.transparency.size()), nullptr);
   }
   png_write_info(png, info);
   std::vector<png_bytep> pointers;
@@ -117,72 +117,74 @@ bool Decode(const std::string& bytes, ISurface& out) {
 TEST(Png, EveryColourTypeAndDepthGivesTheDocumentedBytes) {
   struct Case {
     const char* name;
-    CPngSpec spec;
+    CPngFixture fixture;
     ISurface::PIXEL_BITS bits;
     std::vector<int> want;  // surface bytes, row after row
   };
   const std::vector<png_color> palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {1, 2, 3}};
   std::vector<Case> cases = {
       {"grey 1",
-       Spec(PNG_COLOR_TYPE_GRAY, 1, false, 3, 2, {1, 0, 1, 0, 1, 1}),
+       Fixture(PNG_COLOR_TYPE_GRAY, 1, false, 3, 2, {1, 0, 1, 0, 1, 1}),
        ISurface::PIXEL_A8,
        {255, 0, 255, 0, 255, 255}},
       {"grey 2",
-       Spec(PNG_COLOR_TYPE_GRAY, 2, false, 3, 2, {0, 1, 2, 3, 2, 1}),
+       Fixture(PNG_COLOR_TYPE_GRAY, 2, false, 3, 2, {0, 1, 2, 3, 2, 1}),
        ISurface::PIXEL_A8,
        {0, 85, 170, 255, 170, 85}},
       {"grey 4",
-       Spec(PNG_COLOR_TYPE_GRAY, 4, false, 3, 2, {0, 1, 7, 8, 14, 15}),
+       Fixture(PNG_COLOR_TYPE_GRAY, 4, false, 3, 2, {0, 1, 7, 8, 14, 15}),
        ISurface::PIXEL_A8,
        {0, 17, 119, 136, 238, 255}},
       {"grey 8",
-       Spec(PNG_COLOR_TYPE_GRAY, 8, false, 3, 2, {0, 1, 127, 128, 254, 255}),
+       Fixture(PNG_COLOR_TYPE_GRAY, 8, false, 3, 2, {0, 1, 127, 128, 254, 255}),
        ISurface::PIXEL_A8,
        {0, 1, 127, 128, 254, 255}},
       {"grey 16 keeps the high byte",
-       Spec(PNG_COLOR_TYPE_GRAY, 16, false, 3, 2, {0x00FF, 0x12FF, 0x8080, 0x80FF, 0xFF00, 0xFFFF}),
+       Fixture(PNG_COLOR_TYPE_GRAY, 16, false, 3, 2,
+               {0x00FF, 0x12FF, 0x8080, 0x80FF, 0xFF00, 0xFFFF}),
        ISurface::PIXEL_A8,
        {0x00, 0x12, 0x80, 0x80, 0xFF, 0xFF}},
       {"rgb 8",
-       Spec(PNG_COLOR_TYPE_RGB, 8, false, 2, 1, {1, 2, 3, 250, 251, 252}),
+       Fixture(PNG_COLOR_TYPE_RGB, 8, false, 2, 1, {1, 2, 3, 250, 251, 252}),
        ISurface::PIXEL_X8R8G8B8,
        {3, 2, 1, 255, 252, 251, 250, 255}},
       {"rgb 16",
-       Spec(PNG_COLOR_TYPE_RGB, 16, false, 2, 1, {0x01FF, 0x0280, 0x0300, 0xFA00, 0xFBFF, 0xFC01}),
+       Fixture(PNG_COLOR_TYPE_RGB, 16, false, 2, 1,
+               {0x01FF, 0x0280, 0x0300, 0xFA00, 0xFBFF, 0xFC01}),
        ISurface::PIXEL_X8R8G8B8,
        {3, 2, 1, 255, 252, 251, 250, 255}},
       {"palette without transparency",
-       Spec(PNG_COLOR_TYPE_PALETTE, 8, false, 3, 1, {2, 0, 1}, palette),
+       Fixture(PNG_COLOR_TYPE_PALETTE, 8, false, 3, 1, {2, 0, 1}, palette),
        ISurface::PIXEL_X8R8G8B8,
        {90, 80, 70, 255, 30, 20, 10, 255, 60, 50, 40, 255}},
       {"2-bit palette with transparency",
-       Spec(PNG_COLOR_TYPE_PALETTE, 2, false, 4, 1, {0, 1, 2, 3}, palette, {0, 128}),
+       Fixture(PNG_COLOR_TYPE_PALETTE, 2, false, 4, 1, {0, 1, 2, 3}, palette, {0, 128}),
        ISurface::PIXEL_A8R8G8B8,
        {30, 20, 10, 0, 60, 50, 40, 128, 90, 80, 70, 255, 3, 2, 1, 255}},
       {"grey alpha 8",
-       Spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, 2, 1, {7, 0, 200, 255}),
+       Fixture(PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, 2, 1, {7, 0, 200, 255}),
        ISurface::PIXEL_A8R8G8B8,
        {7, 7, 7, 0, 200, 200, 200, 255}},
       {"grey alpha 16",
-       Spec(PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, 2, 1, {0x07FF, 0x0000, 0xC8C8, 0xFF00}),
+       Fixture(PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, 2, 1, {0x07FF, 0x0000, 0xC8C8, 0xFF00}),
        ISurface::PIXEL_A8R8G8B8,
        {7, 7, 7, 0, 200, 200, 200, 255}},
       {"rgba 8",
-       Spec(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}),
+       Fixture(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}),
        ISurface::PIXEL_A8R8G8B8,
        {3, 2, 1, 4, 7, 6, 5, 8}},
       {"rgba 16",
-       Spec(PNG_COLOR_TYPE_RGB_ALPHA, 16, false, 2, 1,
-            {0x0100, 0x02FF, 0x0380, 0x0401, 0x0500, 0x0600, 0x0700, 0x08FF}),
+       Fixture(PNG_COLOR_TYPE_RGB_ALPHA, 16, false, 2, 1,
+               {0x0100, 0x02FF, 0x0380, 0x0401, 0x0500, 0x0600, 0x0700, 0x08FF}),
        ISurface::PIXEL_A8R8G8B8,
        {3, 2, 1, 4, 7, 6, 5, 8}},
   };
   for (const Case& c : cases) {
     CSurface s;
-    ASSERT_FALSE(Decode(WritePng(c.spec), s)) << c.name;
+    ASSERT_FALSE(Decode(WritePng(c.fixture), s)) << c.name;
     EXPECT_EQ(s.GetPixelBits(), c.bits) << c.name;
-    ASSERT_EQ(s.GetWidth(), c.spec.width) << c.name;
-    ASSERT_EQ(s.GetHeight(), c.spec.height) << c.name;
+    ASSERT_EQ(s.GetWidth(), c.fixture.width) << c.name;
+    ASSERT_EQ(s.GetHeight(), c.fixture.height) << c.name;
     std::vector<int> got;
     for (int y = 0; y < s.GetHeight(); ++y) {
       for (int i = 0; i < s.GetPitch(); ++i) got.push_back(s.GetLine(y)[i]);
@@ -191,13 +193,26 @@ TEST(Png, EveryColourTypeAndDepthGivesTheDocumentedBytes) {
   }
 }
 
+TEST(Png, WholeFileReadingGivesTheSamePixels) {
+  CPngFixture fixture = Fixture(PNG_COLOR_TYPE_RGB, 8, false, 5, 4, {});
+  for (int i = 0; i < 5 * 4 * 3; ++i) fixture.samples.push_back((i * 29) & 0xFF);
+  const std::string bytes = WritePng(fixture);
+  CSurface streamed, whole;
+  ASSERT_FALSE(Decode(bytes, streamed));
+  CPng png;
+  png.SetReadWholeFile(true);
+  ASSERT_FALSE(Decode(bytes, whole, png));
+  EXPECT_EQ(test::CompareImages(whole, streamed, "png-whole"), "");
+  EXPECT_TRUE(Decode(bytes.substr(0, bytes.size() - 5), whole, png));
+}
+
 TEST(Png, InterlacedImageGivesTheSamePixels) {
-  CPngSpec spec = Spec(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 13, 11, {});
-  for (int i = 0; i < 13 * 11 * 4; ++i) spec.samples.push_back((i * 37) & 0xFF);
+  CPngFixture fixture = Fixture(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 13, 11, {});
+  for (int i = 0; i < 13 * 11 * 4; ++i) fixture.samples.push_back((i * 37) & 0xFF);
   CSurface plain, interlaced;
-  ASSERT_FALSE(Decode(WritePng(spec), plain));
-  spec.interlaced = true;
-  ASSERT_FALSE(Decode(WritePng(spec), interlaced));
+  ASSERT_FALSE(Decode(WritePng(fixture), plain));
+  fixture.interlaced = true;
+  ASSERT_FALSE(Decode(WritePng(fixture), interlaced));
   EXPECT_EQ(test::CompareImages(interlaced, plain, "png-interlaced"), "");
 }
 
@@ -303,9 +318,9 @@ TEST(Png, TextChunksOfEveryKind) {
 // ------------------------------------------------------------------------------------
 
 std::string SmallRgba(bool interlaced) {
-  CPngSpec spec = Spec(PNG_COLOR_TYPE_RGB_ALPHA, 8, interlaced, 9, 7, {});
-  for (int i = 0; i < 9 * 7 * 4; ++i) spec.samples.push_back((i * 53 + 7) & 0xFF);
-  return WritePng(spec);
+  CPngFixture fixture = Fixture(PNG_COLOR_TYPE_RGB_ALPHA, 8, interlaced, 9, 7, {});
+  for (int i = 0; i < 9 * 7 * 4; ++i) fixture.samples.push_back((i * 53 + 7) & 0xFF);
+  return WritePng(fixture);
 }
 
 TEST(Png, TruncatedFilesFail) {
