@@ -1,6 +1,6 @@
 #include "engine/KeyConfig.h"
 
-#include <initializer_list>
+#include <vector>
 
 #include "save/RecordStream.h"
 
@@ -49,10 +49,10 @@ void CSorbethKeyConfig::BindDefaults() {
     kLeft = 1, kRight = 2, kBackspace = 8, kReturn = 13, kShift = 16, kControl = 17,
     kEscape = 27, kSpace = 32, kUp = 38, kDown = 40, kA = 65,
   };
-  const std::initializer_list<int> show = {kLeft,   kKeyWheelDown, kReturn, kRight, kEscape,
+  const std::vector<int> show = {kLeft,   kKeyWheelDown, kReturn, kRight, kEscape,
                                            kBackspace, kSpace,     kKeyWheelUp, kUp, kDown,
                                            kA,     kShift,        kControl};
-  const std::map<int, std::initializer_list<int>> defaults = {
+  const std::map<int, std::vector<int>> defaults = {
       {0, {kLeft, kKeyWheelDown, kReturn}},
       {1, {kRight, kEscape}},
       {2, {kRight, kEscape, kBackspace}},
