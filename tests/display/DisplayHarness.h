@@ -45,11 +45,11 @@ class CFakePointer : public IPointerInput {
 
 // A surface of `bits` filled by `pixel(x, y)` (0xAARRGGBB, or the byte for PIXEL_A8).
 template <class F>
-CSurface MakeSurface(int width, int height, ISurface::PIXEL_BITS bits, F pixel) {
-  CSurface s;
-  s.Init(width, height, bits, 0);
+std::unique_ptr<CSurface> MakeSurface(int width, int height, ISurface::PIXEL_BITS bits, F pixel) {
+  auto s = std::make_unique<CSurface>();
+  s->Init(width, height, bits, 0);
   for (int y = 0; y < height; ++y) {
-    uint8_t* row = s.GetLine(y);
+    uint8_t* row = s->GetLine(y);
     for (int x = 0; x < width; ++x) {
       const uint32_t v = pixel(x, y);
       if (bits == ISurface::PIXEL_A8) {
@@ -182,5 +182,37 @@ class CDisplayHarness {
   CWorkingDir cwd_;
   FILE* null_ = nullptr;
 };
+
+}  // namespace sorbeth::test
+
+namespace sorbeth::test {
+
+// "" when the two frames have the same size and the same B, G, R bytes (the fourth byte of a
+// frame pixel is not part of the picture); otherwise the first difference, and both frames are
+// written as `name`-actual.png / `name`-expected.png in the working folder.
+inline std::string CompareFrames(const ISurface& actual, const ISurface& expected,
+                                 const std::string& name) {
+  auto fail = [&](const std::string& what) {
+    WriteFileBytes(name + "-actual.png", EncodePng(actual));
+    WriteFileBytes(name + "-expected.png", EncodePng(expected));
+    return what;
+  };
+  if (actual.GetWidth() != expected.GetWidth() || actual.GetHeight() != expected.GetHeight())
+    return fail("size differs");
+  for (int y = 0; y < actual.GetHeight(); ++y) {
+    const uint8_t* a = actual.GetLine(y);
+    const uint8_t* e = expected.GetLine(y);
+    for (int x = 0; x < actual.GetWidth(); ++x) {
+      for (int i = 0; i < 3; ++i) {
+        if (a[x * 4 + i] != e[x * 4 + i]) {
+          return fail("pixel " + std::to_string(x) + "," + std::to_string(y) + " byte " +
+                      std::to_string(i) + ": " + std::to_string(a[x * 4 + i]) + " instead of " +
+                      std::to_string(e[x * 4 + i]));
+        }
+      }
+    }
+  }
+  return "";
+}
 
 }  // namespace sorbeth::test
