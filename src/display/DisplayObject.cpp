@@ -10,12 +10,6 @@
 
 namespace sorbeth {
 
-namespace {
-
-constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
-
-}  // namespace
-
 std::shared_ptr<CDisplayObject> CDisplayObject::Clone(bool copyProperties) const {
   auto copy = std::make_shared<CDisplayObject>();
   if (copyProperties) copy->CopyPropertiesFrom(*this);
@@ -52,7 +46,7 @@ void CDisplayObject::CopyPropertiesFrom(const CDisplayObject& o) {
 void CDisplayObject::ApplyLocalTransform(CMatrix2D& m) const {
   m.Translate(static_cast<float>(left_), static_cast<float>(top_));
   m.Translate(static_cast<float>(anchorX_), static_cast<float>(anchorY_));
-  m.Rotate(static_cast<float>(rotate_) * kDegreesToRadians);
+  m.Rotate(static_cast<float>(rotate_) * 3.1415927f / 180.0f);
   m.Scale(static_cast<float>(xScale_) / 65536.0f, static_cast<float>(yScale_) / 65536.0f);
   if (reverseX_) m.Scale(-1, 1);
   if (reverseY_) m.Scale(1, -1);
