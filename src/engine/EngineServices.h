@@ -10,6 +10,7 @@
 namespace sorbeth {
 
 class CScriptBlock;
+class CSorbeth;
 
 // The main window, as the interpreter sees it. Texts are UTF-8.
 class IEngineHost {
@@ -132,6 +133,9 @@ class IScreen {
   virtual void Flip() = 0;
   // Opacity of the topmost screen layer (the fade of `reset`), 0 to 255.
   virtual void SetTopLayerAlpha(int alpha) = 0;
+  // Registers the screen's own tags (the layer tags); called by the engine's constructor after
+  // the engine's tags, so that they replace the pending handlers.
+  virtual void RegisterTags(CSorbeth& /*engine*/) {}
 };
 
 }  // namespace sorbeth

@@ -76,6 +76,7 @@ void CSorbeth::RegisterTags() {
   RegisterSystemTags(*this);
   RegisterFileTags(*this);
   RegisterVarTag(*this);
+  Screen().RegisterTags(*this);
 }
 
 bool CSorbeth::Boot() {

@@ -1,0 +1,194 @@
+#include "display/ScreenContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/DynamicVariables.h"
+#include "display/LayerTags.h"
+#include "display/Tween.h"
+#include "display/TweenBinding.h"
+#include "graphics/Jpg.h"
+#include "graphics/PackFileImageSource.h"
+#include "graphics/Png.h"
+
+namespace sorbeth {
+
+CScreenSetup CScreenSetup::FromConfiguration(bool fsrSwitch) {
+  const CDynamicVariables& config = CDynamicVariables::Instance();
+  CScreenSetup setup;
+  setup.forceSoftware = IsSoftwareRenderForced(fsrSwitch);
+  setup.files = std::make_shared<CPackFileImageSource>();
+  setup.logicalWidth = config.GetInt("ini.Width");
+  setup.logicalHeight = config.GetInt("ini.Height");
+  setup.sideCut = config.GetBool("ini.SideCut");
+  setup.sidePicture = config.GetString("ini.SidePicture");
+  setup.surfaceCacheSize = config.GetInt("ini.SurfaceCacheSize");
+  return setup;
+}
+
+CScreenContext::~CScreenContext() {
+  // Nodes give their images back to the surface manager while it still exists.
+  root_.reset();
+}
+
+bool CScreenContext::Init(const CScreenSetup& setup) {
+  setup_ = setup;
+  if (!setup.window) {
+    lastError_ = "No window to draw into.";
+    return true;
+  }
+  CRendererMakers makers;
+  makers.addAccelerated = setup.addAccelerated;
+  const CPointerState* pointer = &pointer_;
+  makers.makeSoftwareLayerFactory = [pointer](const std::shared_ptr<CSoftwareRenderer>& renderer) {
+    return std::make_shared<CLayerFactory>(renderer, pointer);
+  };
+  if (SelectRenderer(setup.forceSoftware, *setup.window, makers, selection_)) {
+    lastError_ = selection_.renderer ? selection_.renderer->GetLastError() : "";
+    return true;
+  }
+  layerFactory_ = selection_.renderer->GetLayerFactory();
+  surfaceFactory_ = selection_.renderer->GetSurfaceFactory();
+
+  loaders_ = std::make_shared<CGraphicLoaders>(
+      setup.files ? setup.files : std::make_shared<CPackFileImageSource>());
+  loaders_->AddLoader(std::make_shared<CPng>());
+  loaders_->AddLoader(std::make_shared<CJpg>());
+  surfaces_ = std::make_shared<CSurfaceManager>(surfaceFactory_, loaders_,
+                                                std::max<int64_t>(0, setup.surfaceCacheSize));
+
+  logicalWidth_ = setup.logicalWidth != 0 ? setup.logicalWidth : selection_.renderer->GetWidth();
+  logicalHeight_ =
+      setup.logicalHeight != 0 ? setup.logicalHeight : selection_.renderer->GetHeight();
+
+  sideCanvas_ = surfaceFactory_->Create();
+  for (auto& side : sideLayers_) {
+    side = layerFactory_->Create();
+    side->SetImage(sideCanvas_);
+  }
+  // A picture that cannot be loaded leaves the margins as the canvas was initialised (black).
+  if (!setup.sidePicture.empty()) loaders_->LoadFile(&sidePicture_, setup.sidePicture);
+
+  ResetLayers();
+  Layout();
+  return false;
+}
+
+void CScreenContext::Relayout() {
+  Layout();
+}
+
+void CScreenContext::SetPointerMappingCallback(
+    std::function<void(const CPointerMapping&)> callback) {
+  pointerMappingCallback_ = std::move(callback);
+  if (pointerMappingCallback_) pointerMappingCallback_(pointerMapping_);
+}
+
+void CScreenContext::Layout() {
+  IGraphicRenderer& renderer = *selection_.renderer;
+  const int width = renderer.GetWidth(), height = renderer.GetHeight();
+  layout_ = ComputeScreenLayout(width, height, logicalWidth_, logicalHeight_, setup_.sideCut);
+  for (auto& side : sideLayers_) side->SetVisible(layout_.sidesVisible);
+  if (layout_.sidesVisible) {
+    sideCanvas_->Init(layout_.sideWidth, layout_.sideHeight, ISurface::PIXEL_X8R8G8B8, 0);
+    sideCanvas_->Clear();
+    TileSidePicture();
+    sideLayers_[0]->SetLeft(0);
+    sideLayers_[0]->SetTop(0);
+    sideLayers_[1]->SetLeft(layout_.secondSideLeft);
+    sideLayers_[1]->SetTop(layout_.secondSideTop);
+  }
+  presentation_ = ComputePresentation(width, height, setup_.window->GetClientWidth(),
+                                      setup_.window->GetClientHeight());
+  pointerMapping_ = ComputePointerMapping(layout_, presentation_);
+  if (pointerMappingCallback_) pointerMappingCallback_(pointerMapping_);
+}
+
+void CScreenContext::TileSidePicture() {
+  ISurface& canvas = *sideCanvas_;
+  const int pictureHeight = sidePicture_.GetHeight();
+  const size_t rowBytes =
+      static_cast<size_t>(sidePicture_.GetWidth()) * sidePicture_.GetBytesPerPixel();
+  const size_t canvasBytes = static_cast<size_t>(canvas.GetWidth()) * canvas.GetBytesPerPixel();
+  if (pictureHeight <= 0 || rowBytes == 0 || !sidePicture_.GetLine(0)) return;
+  canvas.Lock();
+  for (int i = 0, j = 0; i < canvas.GetHeight(); ++i, j = (j + 1) % pictureHeight) {
+    uint8_t* dst = canvas.GetLine(i);
+    const uint8_t* src = sidePicture_.GetLine(j);
+    if (!dst || !src) continue;
+    for (size_t filled = 0; filled < canvasBytes; filled += rowBytes) {
+      std::memcpy(dst + filled, src, std::min(rowBytes, canvasBytes - filled));
+    }
+  }
+  canvas.Unlock();
+}
+
+void CScreenContext::SamplePointer() {
+  int x = 0, y = 0;
+  if (setup_.pointer && !setup_.pointer->GetClientPointer(x, y)) {
+    // Client pixels to back-buffer pixels (the frame may be shown scaled in the client area).
+    const float scale = presentation_.scale > 0 ? presentation_.scale : 1;
+    pointer_.x = static_cast<int>(std::floor((static_cast<float>(x - presentation_.x)) / scale));
+    pointer_.y = static_cast<int>(std::floor((static_cast<float>(y - presentation_.y)) / scale));
+  } else {
+    pointer_.x = pointer_.y = -1;
+  }
+  pointer_.triggered = setup_.keys && setup_.keys->IsTriggered(1);
+  pointer_.down = setup_.keys && setup_.keys->IsDown(1);
+}
+
+void CScreenContext::Update(uint32_t now) {
+  now_ = now;
+  SamplePointer();
+  if (hooks_.isTransitionRunning && hooks_.isTransitionRunning()) return;
+  const CMatrix2D& screen = layout_.screenMatrix;
+  // Keep the tree alive while pointer handlers run (a handler may reach the tags).
+  const CSorbethLayer::Ptr root = root_;
+  root->Update(screen, 255);
+  if (hooks_.updateControls) hooks_.updateControls(screen);
+  if (hooks_.updateMessageWindows) hooks_.updateMessageWindows(screen);
+}
+
+void CScreenContext::Draw() {
+  if (!selection_.renderer) return;
+  if (hooks_.isVideoPlaying && hooks_.isVideoPlaying()) return;
+  IGraphicRenderer& renderer = *selection_.renderer;
+  const CMatrix2D& screen = layout_.screenMatrix;
+  renderer.RenderStart();
+  // Scenarios cover the screen with a background layer, so a frame is drawn over the last one,
+  // except at start-up and while the tree is empty.
+  if (framesDrawn_ < 2 || root_->GetFrontChildren().empty()) renderer.Clear();
+  root_->Draw(screen, 255);
+  if (hooks_.isTransitionRunning && hooks_.isTransitionRunning() && hooks_.drawTransitionOverlay) {
+    hooks_.drawTransitionOverlay(screen);
+  }
+  if (hooks_.drawControls) hooks_.drawControls(screen);
+  if (hooks_.drawMessageWindows) hooks_.drawMessageWindows(screen);
+  const CMatrix2D identity;
+  for (auto& side : sideLayers_) side->Draw(identity, 255);
+  renderer.RenderEnd();
+  if (framesDrawn_ < 2) ++framesDrawn_;
+}
+
+void CScreenContext::FadeLayer(const std::string& id, bool fadeIn, int milliseconds) {
+  CSorbethLayer::Ptr node = FindLayer(id);
+  if (!node) return;
+  auto fade = std::make_unique<TTween<int>>(MakePropertySetter<CSorbethLayer>(node, kTweenAlpha),
+                                            node->GetAlpha(), fadeIn ? 255 : 0, milliseconds);
+  node->AddTween(RegisterTween(std::move(fade)));
+}
+
+void CScreenContext::ShowLayer(const std::string& id, bool visible) {
+  if (CSorbethLayer::Ptr node = FindLayer(id)) node->SetVisible(visible);
+}
+
+void CScreenContext::ResetLayers() {
+  root_ = CSorbethLayer::MakeGroupNode();
+}
+
+void CScreenContext::RegisterTags(CSorbeth& engine) {
+  RegisterLayerTags(engine, *this);
+}
+
+}  // namespace sorbeth
