@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/DynamicVariables.h"
+#include "display/AnimationTags.h"
 #include "display/LayerTags.h"
 #include "display/Tween.h"
 #include "display/TweenBinding.h"
@@ -70,6 +71,15 @@ bool CScreenContext::Init(const CScreenSetup& setup) {
   // A picture that cannot be loaded leaves the margins as the canvas was initialised (black).
   if (!setup.sidePicture.empty()) loaders_->LoadFile(&sidePicture_, setup.sidePicture);
 
+  transition_ = std::make_shared<CScreenTransition>(
+      *selection_.renderer, *layerFactory_, *surfaceFactory_, logicalWidth_, logicalHeight_);
+  CScreenTransition* transition = transition_.get();
+  hooks_.isTransitionRunning = [transition] { return transition->IsRunning(); };
+  hooks_.drawTransitionOverlay = [this](const CMatrix2D& screen) {
+    const CSorbethLayer::Ptr root = root_;
+    transition_->Draw(screen, *root);
+  };
+
   ResetLayers();
   Layout();
   return false;
@@ -77,6 +87,17 @@ bool CScreenContext::Init(const CScreenSetup& setup) {
 
 void CScreenContext::Relayout() {
   Layout();
+  // The overlay is rendered again in the new layout (a hardware device loses it).
+  if (transition_) transition_->RequestRecapture();
+}
+
+void CScreenContext::Flip() {
+  if (transition_) transition_->End();
+  root_->Flip();
+}
+
+void CScreenContext::SetTopLayerAlpha(int alpha) {
+  if (transition_) transition_->SetTopLayerAlpha(alpha);
 }
 
 void CScreenContext::SetPointerMappingCallback(
@@ -185,10 +206,14 @@ void CScreenContext::ShowLayer(const std::string& id, bool visible) {
 
 void CScreenContext::ResetLayers() {
   root_ = CSorbethLayer::MakeGroupNode();
+  // A transition of the old tree ends with it; there is nothing left to flip.
+  if (transition_) transition_->End();
 }
 
 void CScreenContext::RegisterTags(CSorbeth& engine) {
   RegisterLayerTags(engine, *this);
+  RegisterTweenTags(engine, *this);
+  RegisterTransitionTags(engine, *this);
 }
 
 }  // namespace sorbeth

@@ -10,7 +10,9 @@
 
 #include "display/Layer.h"
 #include "display/ScreenLayout.h"
+#include "display/ScreenTransition.h"
 #include "display/SorbethLayer.h"
+#include "display/TweenBinding.h"
 #include "engine/EngineServices.h"
 #include "graphics/GraphicLoaders.h"
 #include "graphics/RendererSelection.h"
@@ -47,6 +49,12 @@ struct CScreenSetup {
   static CScreenSetup FromConfiguration(bool fsrSwitch);
 };
 
+// A message window as the target of layer tweens: its display object and the tweens bound to it.
+struct CMessageWindowTweenTarget {
+  std::shared_ptr<IDisplayObject> object;
+  CTweenBinding* tweens = nullptr;
+};
+
 // What other subsystems add to the frame. Every hook may stay empty.
 struct CScreenHooks {
   // While true, the layer tree gets no update (no pointer events during a transition).
@@ -62,6 +70,9 @@ struct CScreenHooks {
   std::function<void(const CMatrix2D& screen)> drawMessageWindows;
   // The display object of the message window `name` (for `lyprop` with "~name"), or null.
   std::function<IDisplayObject*(const std::string& name)> findMessageWindow;
+  // The message window `name` as a tween target (`lytween`, `lytweendel` and `/tweenset` with
+  // "~name"); an empty object when there is no such window.
+  std::function<CMessageWindowTweenTarget(const std::string& name)> findMessageWindowTweenTarget;
 };
 
 class CScreenContext : public IScreen {
@@ -83,8 +94,10 @@ class CScreenContext : public IScreen {
   void FadeLayer(const std::string& id, bool fadeIn, int milliseconds) override;
   void ShowLayer(const std::string& id, bool visible) override;
   void ResetLayers() override;
-  void Flip() override { root_->Flip(); }
-  void SetTopLayerAlpha(int alpha) override { root_->SetAlpha(alpha); }
+  // Ends a running transition and flips the back page to the front.
+  void Flip() override;
+  // The transition overlay's opacity (the fade of a restart).
+  void SetTopLayerAlpha(int alpha) override;
   void RegisterTags(CSorbeth& engine) override;
 
   // --- layout ---------------------------------------------------------------------------------
@@ -114,6 +127,9 @@ class CScreenContext : public IScreen {
     return selection_.softwareRenderer;
   }
   bool IsSoftware() const { return selection_.software; }
+  // The transition machinery (overlay, mask and rule surfaces); null before Init.
+  CScreenTransition* GetTransition() const { return transition_.get(); }
+  const std::shared_ptr<CScreenTransition>& SharedTransition() const { return transition_; }
   // The frame time of the last Update (ms).
   uint32_t Now() const { return now_; }
   CScreenHooks& Hooks() { return hooks_; }
@@ -146,6 +162,7 @@ class CScreenContext : public IScreen {
   std::function<void(const CPointerMapping&)> pointerMappingCallback_;
   CPointerState pointer_;
   CScreenHooks hooks_;
+  std::shared_ptr<CScreenTransition> transition_;
   CSurface heldScreenshot_;
   uint32_t now_ = 0;
   int framesDrawn_ = 0;

@@ -118,6 +118,7 @@ bool CSorbeth::Boot() {
 
   if (settings_.transitionTween) StopTween(settings_.transitionTween);
   settings_.transitionTween = 0;
+  settings_.transitionCuttable = true;
   keyHandlers_.clear();
   eventHandlers_.fill(CScriptBlock());
 

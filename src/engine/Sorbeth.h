@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "display/TextEffectSets.h"
 #include "display/TweenRegistry.h"
 #include "engine/Caret.h"
 #include "engine/EngineServices.h"
@@ -116,6 +117,8 @@ class CSorbeth {
   CScriptCache& Scripts() { return scripts_; }
   CSorbethVariables& Variables() { return *variables_; }
   CSaveData& SaveData() { return *saveData_; }
+  // The text effect records of `scetween`, per message layer and type.
+  CTextEffectSets& TextEffects() { return textEffects_; }
   CSorbethKeyConfig& KeyConfig() { return keyConfig_; }
   ReadMarks& Marks() { return readMarks_; }
   std::vector<std::string>& MacroFiles() { return macroFiles_; }
@@ -158,6 +161,8 @@ class CSorbeth {
     int screenDirection = 0;
     int previousScreenDirection = 0;
     TweenHandle transitionTween = 0;
+    // Whether a click or skipping may cut the running transition short.
+    bool transitionCuttable = true;
     int videoSkipMode = 0;
   };
   CSettings& Settings() { return settings_; }
@@ -218,6 +223,7 @@ class CSorbeth {
   CSorbethKeyConfig keyConfig_;
   std::unique_ptr<CSorbethVariables> variables_;
   std::unique_ptr<CSaveData> saveData_;
+  CTextEffectSets textEffects_;
   std::mt19937 random_;
   std::uniform_int_distribution<int> randomRange_{0, 65535};
   TextEncoding encoding_ = kShiftJis;

@@ -271,6 +271,7 @@ void CSorbeth::CompleteTransition() {
 }
 
 CSorbeth::Step CSorbeth::StepTransition() {
+  if (!settings_.transitionCuttable) return Step::Done;
   if (!keyConfig_.IsTriggered(kAdvance) && !IsSkipping()) return Step::Done;
   // Finishing the tween runs its completion, which flips and leaves the state.
   if (settings_.transitionTween) FinishTween(settings_.transitionTween);
