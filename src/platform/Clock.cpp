@@ -1,0 +1,29 @@
+#include "platform/Clock.h"
+
+#include "platform/posix/SteadyClock.h"
+
+namespace sorbeth {
+namespace {
+
+std::shared_ptr<IClock>& ClockSlot() {
+  static std::shared_ptr<IClock> clock;
+  return clock;
+}
+
+}  // namespace
+
+IClock& GetClock() {
+  auto& clock = ClockSlot();
+  if (!clock) clock = std::make_shared<CSteadyClock>();
+  return *clock;
+}
+
+void InstallClock(std::shared_ptr<IClock> clock) {
+  ClockSlot() = std::move(clock);
+}
+
+void ReleaseClock() {
+  ClockSlot().reset();
+}
+
+}  // namespace sorbeth
