@@ -70,7 +70,7 @@ class CSdlWindow : public IWindow {
 
  private:
   bool InitVideo() const;
-  bool EnsureRenderer(int width, int height);
+  bool EnsureTexture(int width, int height);
   void Translate(const SDL_Event& e);
   void TranslateWindowEvent(const SDL_WindowEvent& e);
   void TranslateKey(const SDL_KeyboardEvent& e);
@@ -94,7 +94,11 @@ class CSdlWindow : public IWindow {
 
 CSdlWindow::~CSdlWindow() {
   Destroy();
-  if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!videoReady_) return;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The last SDL user also releases what SDL holds beside its subsystems (the D-Bus connection of
+  // the input method).
+  if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 bool CSdlWindow::InitVideo() const {
@@ -157,6 +161,14 @@ bool CSdlWindow::Create(const WindowPlacement& placement, const std::string& tit
     std::fprintf(stderr, "sorbeth: cannot create the game window: %s\n", SDL_GetError());
     return true;
   }
+  // Made now, because making it may re-create the window (for a GL-capable one): later that would
+  // lose the window's events and its identity on the desktop.
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) {
+    std::fprintf(stderr, "sorbeth: cannot draw into the game window: %s\n", SDL_GetError());
+    Destroy();
+    return true;
+  }
   // SDL starts with text input on; the game asks for it only while a text field is open.
   SDL_StopTextInput();
   textInput_ = false;
@@ -203,11 +215,7 @@ void CSdlWindow::Maximize() {
   if (window_) SDL_MaximizeWindow(window_);
 }
 
-bool CSdlWindow::EnsureRenderer(int width, int height) {
-  if (!renderer_) {
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) return false;
-  }
+bool CSdlWindow::EnsureTexture(int width, int height) {
   if (texture_ && textureWidth_ == width && textureHeight_ == height) return true;
   if (texture_) SDL_DestroyTexture(texture_);
   // XRGB8888 is stored B, G, R, X on this platform: the frame's layout, with its fourth byte
@@ -221,7 +229,7 @@ bool CSdlWindow::EnsureRenderer(int width, int height) {
 
 void CSdlWindow::Present(const FrameView& frame) {
   if (!window_ || frame.Empty() || frame.pitch < frame.width * 4) return;
-  if (!EnsureRenderer(frame.width, frame.height)) return;
+  if (!renderer_ || !EnsureTexture(frame.width, frame.height)) return;
   SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.pitch);
   PixelSize output;
   SDL_GetRendererOutputSize(renderer_, &output.width, &output.height);
