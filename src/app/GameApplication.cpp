@@ -4,7 +4,7 @@
 
 namespace sorbeth {
 
-CGameApplication::CGameApplication() : fps_(GetClock(), kFrameRate) {}
+CGameApplication::CGameApplication() : clock_(SharedClock()), fps_(*clock_, kFrameRate) {}
 
 int CGameApplication::Run() {
   WindowEvent event;

@@ -3,6 +3,8 @@
 // late). The loop ends when the quit message arrives.
 #pragma once
 
+#include <memory>
+
 #include "app/Fps.h"
 #include "platform/WindowEvent.h"
 
@@ -12,7 +14,7 @@ class CGameApplication {
  public:
   static constexpr int kFrameRate = 60;
 
-  // The pacer reads the process-wide clock (platform/Clock.h).
+  // The pacer reads the process-wide clock installed at construction (platform/Clock.h).
   CGameApplication();
   virtual ~CGameApplication() = default;
 
@@ -34,6 +36,7 @@ class CGameApplication {
   virtual void EndFrame() = 0;
 
  private:
+  std::shared_ptr<IClock> clock_;  // before fps_, which refers to it
   CFps fps_;
   int frames_ = 0;
 };

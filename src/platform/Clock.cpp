@@ -12,10 +12,14 @@ std::shared_ptr<IClock>& ClockSlot() {
 
 }  // namespace
 
-IClock& GetClock() {
+std::shared_ptr<IClock> SharedClock() {
   auto& clock = ClockSlot();
   if (!clock) clock = std::make_shared<CSteadyClock>();
-  return *clock;
+  return clock;
+}
+
+IClock& GetClock() {
+  return *SharedClock();
 }
 
 void InstallClock(std::shared_ptr<IClock> clock) {

@@ -20,6 +20,8 @@ class IClock {
 // The process-wide clock, created on first use (a steady clock starting at 1000 ms) unless
 // InstallClock gave another one.
 IClock& GetClock();
+// The same clock, shared: holders keep it alive even when another one is installed later.
+std::shared_ptr<IClock> SharedClock();
 // Replaces the process-wide clock (the headless runtime's virtual clock, or a test's).
 void InstallClock(std::shared_ptr<IClock> clock);
 // Releases the clock at shutdown; the next GetClock starts a new steady clock.
