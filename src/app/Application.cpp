@@ -1,12 +1,190 @@
 #include "app/Application.h"
 
 #include <cstdio>
+#include <filesystem>
+
+#include "app/CommandLine.h"
+#include "app/Configuration.h"
+#include "app/Directories.h"
+#include "app/DumpVariables.h"
+#include "app/DynamicVariables.h"
+#include "app/Input.h"
+#include "app/Log.h"
+#include "app/MainWindow.h"
+#include "app/MainWindowBackend.h"
+#include "app/ScreenSaver.h"
+#include "app/SorbethGameEngine.h"
+#include "display/TweenRegistry.h"
+#include "file/ArchiveTable.h"
+#include "file/DiskFiles.h"
+#include "file/GameFile.h"
+#include "graphics/PngFile.h"
+#include "platform/Clock.h"
+#include "platform/headless/HeadlessOptions.h"
+#include "script/SorbethVariables.h"
 
 namespace sorbeth {
 
-int RunApplication(int, char**) {
-  std::puts("sorbeth: the engine is not built yet");
-  return 0;
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitOk = 0;
+constexpr int kExitStartFailed = 2;
+constexpr const char* kStartErrorCaption = "起動エラー";
+constexpr const char* kStartErrorText =
+    "ウィンドウの生成に失敗したか、起動スクリプトの読み込みに失敗したため、"
+    "エンジンを起動できません。";
+
+// The bundled demo game: beside the executable when installed, else in the source tree it was
+// built from.
+std::string DemoDirectory(const std::string& executable) {
+  const fs::path exeDir = fs::path(executable).parent_path();
+  for (const fs::path& candidate : {exeDir / "games" / "demo", exeDir.parent_path() / "games" / "demo"}) {
+    std::error_code ec;
+    if (fs::exists(candidate / "system.ini", ec)) return candidate.string();
+  }
+  return SORBETH_DEMO_GAME_DIR;
+}
+
+unsigned StyleFromConfiguration(const CDynamicVariables& config) {
+  if (config.GetBool("ini.Frameless")) return kWindowPopup;
+  if (config.GetBool("ini.Resizable")) return kWindowOverlapped;
+  return kWindowCaption | kWindowSystemMenu | kWindowMinimizeBox;
+}
+
+// Releases the process-wide objects in the order of a normal shutdown.
+void ShutDownProcess() {
+  CDynamicVariables::Shutdown();
+  CInput::Shutdown();
+  ReleaseClock();
+  ReleaseTweens();
+  CLog::Instance().CloseFile();
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "sorbeth: %s\n", message.c_str());
+  ShutDownProcess();
+  return kExitStartFailed;
+}
+
+// A `-log FILE` copies the debug log to that file; when system.ini leaves the debug mode at 0,
+// it also turns the log on at the level of `-loglevel`.
+void ApplyLogOptions(const CHeadlessOptions& options, CDynamicVariables& config) {
+  if (options.LogPath().empty()) return;
+  if (CLog::Instance().OpenFile(options.LogPath())) {
+    std::fprintf(stderr, "sorbeth: cannot write the log file %s\n", options.LogPath().c_str());
+  }
+  if (config.GetInt("ini.DebugMode") == 0) {
+    config.SetInt("ini.DebugMode", 1);
+    config.SetInt("ini.DebugLevel", options.LogLevel());
+  }
+}
+
+// Files named on the command line are relative to the folder the program was started from; the
+// game folder becomes the working directory later, so they are made absolute first.
+CDynamicVariables::StringMap AbsoluteFileArguments(CDynamicVariables::StringMap arguments) {
+  for (const char* name : {"dumpvars", "log", "capture", "input"}) {
+    auto it = arguments.find(name);
+    if (it == arguments.end() || it->second.empty()) continue;
+    std::error_code ec;
+    fs::path absolute = fs::absolute(it->second, ec);
+    if (!ec) it->second = absolute.string();
+  }
+  return arguments;
+}
+
+}  // namespace
+
+int RunApplication(int argc, char** argv) {
+  CDynamicVariables& config = CDynamicVariables::Instance();
+  config.SetStringMap(kApplicationArgumentsKey,
+                      AbsoluteFileArguments(ParseCommandLine(argc, argv)));
+  const CApplicationArguments args = CApplicationArguments::FromStore(config);
+
+  CHeadlessOptions options;
+  std::string error;
+  if (options.Parse(config.GetStringMap(kApplicationArgumentsKey), error)) return Fail(error);
+
+  const std::string executable = ExecutablePath(argc > 0 ? argv[0] : "sorbeth");
+  config.SetString("ApplicationPath", executable);
+  const std::string gameDir = ChooseGameDirectory(args, executable, DemoDirectory(executable));
+  if (ChangeDirectory(gameDir)) return Fail("cannot open the game folder " + gameDir);
+  config.SetString("GameDataPath", gameDir);
+  SetRootArchivePath(ChooseRootArchive(gameDir, executable));
+
+  std::string systemIni;
+  if (ReadGameFile("system.ini", systemIni)) systemIni.clear();
+  LoadConfiguration(systemIni);
+  ApplyLogOptions(options, config);
+
+  // Message boxes of the headless window are answered at once; their text goes to the log.
+  std::unique_ptr<IWindow> platform =
+      CreatePlatformWindow(options, WritePngFile, [](const std::string& line) {
+        CLog::Instance().Write(1, line);
+      });
+
+  switch (DecideScreenSaver(config.GetBool("ini.ScreenSaver"), args)) {
+    case ScreenSaverAction::kShutDown:
+      ShutDownProcess();
+      return kExitOk;
+    case ScreenSaverAction::kShowSettings:
+      platform->ShowMessageBox(
+          GameTextToUtf8(config.GetString("ini.ScreenSaverTitle"),
+                         CharsetEncoding(config.GetString("ini.Charset"))),
+          "", MessageBoxButtons::kOk, MessageBoxIcon::kNone);
+      ShutDownProcess();
+      return kExitOk;
+    case ScreenSaverAction::kStart:
+      break;
+  }
+
+  const SaveDirectoryChoice save = ChooseSaveDirectory(gameDir, config.GetString("ini.SavePath"),
+                                                       SaveDirectoryEnvironment::FromProcess());
+  config.SetString("SaveDataPath", save.path);
+
+  int width = config.GetInt("ini.Width");
+  int height = config.GetInt("ini.Height");
+  if (options.ClientSize()) {
+    width = options.ClientSize()->width;
+    height = options.ClientSize()->height;
+  }
+  const bool fsr = args.Has("fsr");
+  std::string engineError;
+  int status = kExitOk;
+  {
+    CSorbethGameEngine* game = nullptr;
+    CMainWindow window(
+        std::move(platform),
+        [&](CMainWindow& w) -> std::unique_ptr<IGameEngine> {
+          std::unique_ptr<CSorbethGameEngine> made = CSorbethGameEngine::Create(w, fsr, engineError);
+          game = made.get();
+          return made;
+        },
+        [](uint32_t now) { UpdateTweens(now); });
+    if (save.fallback) {
+      Log(3, "save folder %s", Utf8Text{save.path});
+    }
+    if (window.Create(CWindow::kCentered, CWindow::kCentered, width, height, "",
+                      StyleFromConfiguration(config))) {
+      status = kExitStartFailed;
+      if (!engineError.empty()) std::fprintf(stderr, "sorbeth: %s\n", engineError.c_str());
+      // The window's own message box reaches the desktop, or standard error without a display;
+      // the headless window only logs it.
+      if (options.Headless()) std::fprintf(stderr, "sorbeth: %s\n", kStartErrorText);
+      window.Platform().ShowMessageBox(kStartErrorText, kStartErrorCaption, MessageBoxButtons::kOk,
+                                       MessageBoxIcon::kError);
+    } else {
+      window.Run();
+    }
+    if (game && !options.DumpVarsPath().empty() &&
+        DumpVariables(game->Engine().Variables(), game->Engine().Encoding(),
+                      options.DumpVarsPath())) {
+      std::fprintf(stderr, "sorbeth: cannot write %s\n", options.DumpVarsPath().c_str());
+    }
+  }
+  ShutDownProcess();
+  return status;
 }
 
 }  // namespace sorbeth

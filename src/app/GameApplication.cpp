@@ -1,0 +1,25 @@
+#include "app/GameApplication.h"
+
+#include "platform/Clock.h"
+
+namespace sorbeth {
+
+CGameApplication::CGameApplication() : clock_(SharedClock()), fps_(*clock_, kFrameRate) {}
+
+int CGameApplication::Run() {
+  WindowEvent event;
+  while (true) {
+    if (TakeMessage(event)) {
+      if (event.type == WindowEventType::kQuit) return 0;
+      DispatchMessage(event);
+      continue;
+    }
+    fps_.Step();
+    Update();
+    if (!fps_.DropDraw()) Draw();
+    ++frames_;
+    EndFrame();
+  }
+}
+
+}  // namespace sorbeth

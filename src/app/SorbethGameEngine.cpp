@@ -1,0 +1,94 @@
+#include "app/SorbethGameEngine.h"
+
+#include "app/Input.h"
+#include "app/MainWindow.h"
+#include "graphics/Surface.h"
+
+namespace sorbeth {
+
+class CSorbethGameEngine::CHost : public IEngineHost {
+ public:
+  explicit CHost(CMainWindow& window) : window_(window) {}
+  bool ShowMessageBox(const std::string& text, const std::string& caption, bool yesNo) override {
+    MessageBoxAnswer answer = window_.Platform().ShowMessageBox(
+        text, caption, yesNo ? MessageBoxButtons::kYesNo : MessageBoxButtons::kOk,
+        MessageBoxIcon::kNone);
+    return answer == MessageBoxAnswer::kYes;
+  }
+  void SetTitle(const std::string& title) override { window_.Platform().SetTitle(title); }
+  void ToggleFullScreen() override { window_.ToggleFullScreen(); }
+  void OpenBrowser(const std::string& url) override { window_.Platform().OpenAddress(url); }
+
+ private:
+  CMainWindow& window_;
+};
+
+class CSorbethGameEngine::CKeys : public IKeyStates {
+ public:
+  bool IsTriggered(int key) override { return CInput::Instance().IsTriggered(key); }
+  bool IsDown(int key) override { return CInput::Instance().IsDown(key); }
+};
+
+class CSorbethGameEngine::CPointer : public IPointerInput {
+ public:
+  bool GetClientPointer(int& x, int& y) override {
+    PixelPoint p = CInput::Instance().Pointer();
+    x = p.x;
+    y = p.y;
+    return false;
+  }
+};
+
+// The software renderer hands its finished frame here; the main window presents it.
+class CSorbethGameEngine::CRenderWindow : public IRenderWindow {
+ public:
+  CRenderWindow(CMainWindow& window, FrameView& frame) : window_(window), frame_(frame) {}
+  int GetClientWidth() const override { return window_.ClientSize().width; }
+  int GetClientHeight() const override { return window_.ClientSize().height; }
+  void PresentFrame(const ISurface& surface) override {
+    frame_.pixels = surface.GetLine(0);
+    frame_.width = surface.GetWidth();
+    frame_.height = surface.GetHeight();
+    frame_.pitch = surface.GetHeight() > 1
+                       ? static_cast<int>(surface.GetLine(1) - surface.GetLine(0))
+                       : surface.GetWidth() * 4;
+  }
+
+ private:
+  CMainWindow& window_;
+  FrameView& frame_;
+};
+
+CSorbethGameEngine::CSorbethGameEngine(CMainWindow& window)
+    : window_(window),
+      host_(std::make_unique<CHost>(window)),
+      keys_(std::make_unique<CKeys>()),
+      pointer_(std::make_unique<CPointer>()),
+      renderWindow_(std::make_unique<CRenderWindow>(window, frame_)) {}
+
+CSorbethGameEngine::~CSorbethGameEngine() { engine_.reset(); }
+
+std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& window, bool fsrSwitch,
+                                                               std::string& error) {
+  std::unique_ptr<CSorbethGameEngine> game(new CSorbethGameEngine(window));
+  CScreenSetup setup = CScreenSetup::FromConfiguration(fsrSwitch);
+  setup.window = game->renderWindow_.get();
+  setup.keys = game->keys_.get();
+  setup.pointer = game->pointer_.get();
+  if (game->screen_.Init(setup)) {
+    error = game->screen_.GetLastError();
+    return nullptr;
+  }
+  game->screen_.SetPointerMappingCallback([](const CPointerMapping& mapping) {
+    CInput::Instance().SetPointerScale(mapping.scale);
+    CInput::Instance().SetPointerOffset(mapping.offsetX, mapping.offsetY);
+  });
+  CEngineServices services;
+  services.host = game->host_.get();
+  services.keys = game->keys_.get();
+  services.screen = &game->screen_;
+  game->engine_ = std::make_unique<CSorbeth>(services);
+  return game;
+}
+
+}  // namespace sorbeth

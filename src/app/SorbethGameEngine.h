@@ -1,0 +1,55 @@
+// The engine as the main window drives it: the screen context (renderer, layer tree, layout) and
+// the interpreter, connected to the window, the input sampler and the pointer mapping.
+#pragma once
+
+#include <memory>
+
+#include "app/GameEngine.h"
+#include "display/ScreenContext.h"
+#include "engine/Sorbeth.h"
+
+namespace sorbeth {
+
+class CMainWindow;
+
+class CSorbethGameEngine : public IGameEngine {
+ public:
+  // Builds the screen for `window` and the interpreter on it; null when no renderer starts
+  // (the reason goes to `error`).
+  static std::unique_ptr<CSorbethGameEngine> Create(CMainWindow& window, bool fsrSwitch,
+                                                    std::string& error);
+  ~CSorbethGameEngine() override;
+
+  bool IsSoftwareRenderer() const override { return screen_.IsSoftware(); }
+  bool Boot() override { return engine_->Boot(); }
+  void FrameUpdate(uint32_t now) override { engine_->FrameUpdate(now); }
+  void Draw() override { screen_.Draw(); }
+  FrameView Frame() const override { return frame_; }
+  bool IsExit() const override { return engine_->State() == Exit; }
+  bool IsSkipping() const override { return engine_->IsSkipping(); }
+  void Quit() override { engine_->Quit(); }
+  void Relayout() override { screen_.Relayout(); }
+
+  CSorbeth& Engine() { return *engine_; }
+  CScreenContext& Screen() { return screen_; }
+
+ private:
+  class CHost;
+  class CKeys;
+  class CPointer;
+  class CRenderWindow;
+
+  explicit CSorbethGameEngine(CMainWindow& window);
+
+  CMainWindow& window_;
+  std::unique_ptr<CHost> host_;
+  std::unique_ptr<CKeys> keys_;
+  std::unique_ptr<CPointer> pointer_;
+  std::unique_ptr<CRenderWindow> renderWindow_;
+  FrameView frame_;
+  // The screen outlives the interpreter, which holds it as its screen.
+  CScreenContext screen_;
+  std::unique_ptr<CSorbeth> engine_;
+};
+
+}  // namespace sorbeth

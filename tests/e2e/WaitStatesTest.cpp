@@ -1,0 +1,120 @@
+// Whole games run headless with scripted input: the wait states, skipping and handlers.
+#include <gtest/gtest.h>
+
+#include "E2eSupport.h"
+
+namespace sorbeth::test {
+namespace {
+
+std::vector<std::string> Frames(int n) { return {"-frames", std::to_string(n)}; }
+
+TEST(WaitStates, TimedWaitEndsInTheFirstFrameAfterItsTime) {
+  // Frame 1 runs at 1000 ms, so the wait lasts until 1500 ms; at 60 frames per second of virtual
+  // time frame 31 runs at 1500 ms (not later) and frame 32 after it.
+  CE2eGame game("wait_time");
+  EXPECT_EQ(game.Run(Frames(31)).Var("done"), "<absent>");
+  GameRun run = game.Run(Frames(32));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.Var("done"), "1");
+}
+
+TEST(WaitStates, ClickEndsAnInputWaitBeforeItsTime) {
+  CE2eGame game("wait_input");
+  EXPECT_EQ(game.Run(Frames(9)).Var("done"), "<absent>");
+  EXPECT_EQ(game.Run(Frames(10)).Var("done"), "1");
+  // Without input, the same wait lasts its two seconds (frame 121 runs after 3000 ms).
+  EXPECT_EQ(game.Run(Frames(120), "# no input\n").Var("done"), "<absent>");
+  EXPECT_EQ(game.Run(Frames(122), "# no input\n").Var("done"), "1");
+}
+
+TEST(WaitStates, WaitWithInput2IsPassedOverWhileSkipping) {
+  CE2eGame game("wait_skipped");
+  GameRun run = game.Run(Frames(5));
+  EXPECT_EQ(run.Var("done"), "1");
+  EXPECT_EQ(run.Var("s.status.controlskip"), "1");
+  EXPECT_EQ(game.Run(Frames(5), "# no Control\n").Var("done"), "<absent>");
+}
+
+TEST(WaitStates, CommandSkipStopsAtTheFirstUnreadCommand) {
+  CE2eGame game("command_skip");
+  GameRun run = game.Run(Frames(60));
+  EXPECT_EQ(run.Var("pass"), "2");
+  EXPECT_EQ(run.Var("seen2"), "2");
+  EXPECT_EQ(run.Var("unread"), "2");
+  EXPECT_EQ(run.Var("after"), "<absent>");
+  EXPECT_EQ(run.Var("s.status.commandskip"), "0");
+}
+
+TEST(WaitStates, ControlSkipLastsExactlyWhileControlIsHeld) {
+  CE2eGame game("control_skip");
+  // Control is down from frame 1 to frame 19: the first click wait (frame 1) ends in frame 2,
+  // and every frame from 2 to 19 passes one click wait of the loop.
+  GameRun during = game.Run(Frames(19));
+  EXPECT_EQ(during.Var("n"), "18");
+  EXPECT_EQ(during.Var("s.status.controlskip"), "1");
+  GameRun after = game.Run(Frames(40));
+  EXPECT_EQ(after.Var("n"), "18");
+  EXPECT_EQ(after.Var("s.status.controlskip"), "0");
+}
+
+TEST(WaitStates, ExecSkipTogglesCommandSkipEvenWhenSkippingIsNotAllowed) {
+  CE2eGame game("exec_skip");
+  ASSERT_EQ(game.Run().status, 0);  // the first run reads every command
+  GameRun run = game.Run();
+  EXPECT_EQ(run.Var("a"), "1");
+  EXPECT_EQ(run.Var("b"), "0");
+}
+
+TEST(Handlers, OnlyTheKeyHandlerLeavesAStop) {
+  CE2eGame game("stop_key_handler");
+  GameRun early = game.Run(Frames(9));
+  EXPECT_EQ(early.Var("done"), "<absent>");
+  GameRun run = game.Run(Frames(20));
+  EXPECT_EQ(run.Var("done"), "1");
+  EXPECT_EQ(run.Var("bad"), "<absent>");
+}
+
+TEST(Handlers, CalledHandlerReturnsToTheInterruptedWait) {
+  CE2eGame game("handler_call");
+  GameRun called = game.Run(Frames(9));
+  EXPECT_EQ(called.Var("inside"), "1");
+  EXPECT_EQ(called.Var("after"), "<absent>");
+  EXPECT_EQ(game.Run(Frames(12)).Var("after"), "1");
+}
+
+TEST(Handlers, RightClickScriptIsEnteredAndLeft) {
+  CE2eGame game("right_click");
+  GameRun inside = game.Run(Frames(9));
+  EXPECT_EQ(inside.Var("entered"), "1");
+  EXPECT_EQ(inside.Var("left"), "<absent>");
+  GameRun left = game.Run(Frames(14));
+  EXPECT_EQ(left.Var("left"), "1");
+  EXPECT_EQ(left.Var("after"), "<absent>");
+  GameRun done = game.Run(Frames(20));
+  EXPECT_EQ(done.Var("entered"), "1");
+  EXPECT_EQ(done.Var("after"), "1");
+}
+
+TEST(Handlers, KeyConfigRebindsTheAdvanceToAWheelStep) {
+  CE2eGame game("keyconfig_wheel");
+  EXPECT_EQ(game.Run(Frames(9)).Var("after"), "<absent>");
+  EXPECT_EQ(game.Run(Frames(12)).Var("after"), "1");
+}
+
+TEST(Boot, EndOfTheBootFileClosesTheGame) {
+  CE2eGame game("boot_end");
+  GameRun run = game.Run();  // no frame limit: the game must end by itself
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.Var("x"), "1");
+}
+
+TEST(Boot, MissingBootFileFailsWithStatus2) {
+  CE2eGame game("boot_end");
+  std::filesystem::remove(game.Folder() / "main.iet");
+  GameRun run = game.Run();
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.output.find("起動スクリプト"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace sorbeth::test
