@@ -1,5 +1,6 @@
 // The tween tags: layer tweens (`lytween`, `lytweendel`), tween sets that play their members one
 // after another (`tweenset` ... `/tweenset`), and the text effect records (`scetween`).
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
