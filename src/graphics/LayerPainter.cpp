@@ -131,11 +131,11 @@ void CLayerPainter::Draw(ISurface& target, const CLayerDrawInfo& info) {
     return;
   }
   target.MarkPixelsChanged();
-  if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {
-    // Point sampling: pixel centre px + 0.5 reads source pixel floor(px + 0.5 - tx).
-    const auto offsetX = static_cast<int64_t>(std::ceil(static_cast<double>(m.tx) - 0.5));
-    const auto offsetY = static_cast<int64_t>(std::ceil(static_cast<double>(m.ty) - 0.5));
-    DrawDirect(target, source, offsetX, offsetY);
+  if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx) &&
+      m.ty == std::floor(m.ty)) {
+    // A move by whole pixels copies the source pixels exactly; the bilinear weights would brighten
+    // them. Every other transform, fractional moves included, is resampled.
+    DrawDirect(target, source, static_cast<int64_t>(m.tx), static_cast<int64_t>(m.ty));
   } else {
     DrawTransformed(target, source, m);
   }

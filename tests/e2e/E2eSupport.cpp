@@ -73,6 +73,12 @@ CE2eGame::CE2eGame(const std::string& name) {
   fs::copy(source, Folder(), fs::copy_options::recursive);
 }
 
+CE2eGame::CE2eGame(const std::map<std::string, std::string>& files) {
+  WriteFileBytes(Folder() / "system.ini",
+                 "[WINDOWS]\nWIDTH=64\nHEIGHT=48\nCHARSET=UTF-8\nSAVEPATH=save\n");
+  for (const auto& [name, bytes] : files) WriteFileBytes(Folder() / name, bytes);
+}
+
 GameRun CE2eGame::Run(const std::vector<std::string>& args, const std::string& input) {
   const fs::path vars = dir_.Path() / ("vars-" + std::to_string(++runs_) + ".json");
   std::vector<std::string> argv = {EngineExe(), Folder().string(), "-headless", "-dumpvars",

@@ -28,6 +28,8 @@ std::map<std::string, std::string> ParseVariablesJson(const std::string& json);
 class CE2eGame {
  public:
   explicit CE2eGame(const std::string& name);
+  // A game made of `files` (name to bytes), with a default system.ini when none is given.
+  explicit CE2eGame(const std::map<std::string, std::string>& files);
   // Runs the game headless with `args` added (for example -frames 10). An `input.txt` in the game
   // folder is passed as -input unless `input` names another script text.
   GameRun Run(const std::vector<std::string>& args = {}, const std::string& input = "");

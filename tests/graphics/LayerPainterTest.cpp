@@ -1,5 +1,5 @@
-// Whole layer draws against a reference written straight from the drawing rules: point sampling
-// for an identity 2x2 matrix, otherwise 16.16 inverse sampling with the bilinear weights (capped
+// Whole layer draws against a reference written straight from the drawing rules: an exact copy
+// for a move by whole pixels, otherwise 16.16 inverse sampling with the bilinear weights (capped
 // at 255), masks, the blend rule of each mode and opacity, the colour key and clipping.
 #include <gtest/gtest.h>
 
@@ -141,9 +141,9 @@ void ReferenceDraw(CSurface& target, const CLayerDrawInfo& info) {
   };
 
   const CAffine& m = info.world;
-  if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {
-    const int ox = static_cast<int>(std::ceil(m.tx - 0.5)),
-              oy = static_cast<int>(std::ceil(m.ty - 0.5));
+  if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx) &&
+      m.ty == std::floor(m.ty)) {
+    const int ox = static_cast<int>(m.tx), oy = static_cast<int>(m.ty);
     for (int py = 0; py < target.GetHeight(); ++py) {
       for (int px = 0; px < target.GetWidth(); ++px) {
         const int lx = px - ox, ly = py - oy;
