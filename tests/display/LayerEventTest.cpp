@@ -12,7 +12,7 @@ namespace {
 Files EventFiles(const std::string& script) {
   return {{"main.iet", script},
           {"half.png",
-           EncodePng(*MakeSurface(10, 10, ISurface::PIXEL_A8R8G8B8,
+           EncodeImage(*MakeImage(10, 10, ISurface::PIXEL_A8R8G8B8,
                                   [](int x, int) { return x < 5 ? 0x00FFFFFFu : 0xFF00FF00u; }))},
           {"sub.iet", "*hit\n[var name=sub data=1][return]"}};
 }

@@ -17,12 +17,12 @@ uint32_t Solid(uint32_t colour, int, int) {
 Files TagFiles(const std::string& script) {
   using namespace std::placeholders;
   return {{"main.iet", script},
-          {"red.png", EncodePng(*MakeSurface(4, 4, ISurface::PIXEL_X8R8G8B8,
+          {"red.png", EncodeImage(*MakeImage(4, 4, ISurface::PIXEL_X8R8G8B8,
                                              std::bind(Solid, 0xFFFF0000u, _1, _2)))},
-          {"green.png", EncodePng(*MakeSurface(4, 4, ISurface::PIXEL_X8R8G8B8,
+          {"green.png", EncodeImage(*MakeImage(4, 4, ISurface::PIXEL_X8R8G8B8,
                                                std::bind(Solid, 0xFF00FF00u, _1, _2)))},
           {"grey.png",
-           EncodePng(*MakeSurface(4, 4, ISurface::PIXEL_A8, std::bind(Solid, 0x80u, _1, _2)))}};
+           EncodeImage(*MakeImage(4, 4, ISurface::PIXEL_A8, std::bind(Solid, 0x80u, _1, _2)))}};
 }
 
 bool LoadPng(const std::filesystem::path& path, ISurface& out) {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "DisplayHarness.h"
-#include "graphics/BlendRules.h"
+#include "support/BlendOracle.h"
 #include "graphics/LayerPainter.h"
 
 namespace sorbeth::test {
@@ -32,16 +32,16 @@ uint8_t MaskValue(int x, int y) {
 Files SceneFiles(const std::string& script) {
   return {{"main.iet", script},
           {"bg.png",
-           EncodePng(*MakeSurface(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, BackgroundPixel))},
-          {"fg.png", EncodePng(*MakeSurface(10, 8, ISurface::PIXEL_A8R8G8B8, ForegroundPixel))},
-          {"fgo.png", EncodePng(*MakeSurface(
+           EncodeImage(*MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, BackgroundPixel))},
+          {"fg.png", EncodeImage(*MakeImage(10, 8, ISurface::PIXEL_A8R8G8B8, ForegroundPixel))},
+          {"fgo.png", EncodeImage(*MakeImage(
                           10, 8, ISurface::PIXEL_X8R8G8B8,
                           [](int x, int y) { return ForegroundPixel(x, y) | 0xFF000000u; }))},
-          {"mask.png", EncodePng(*MakeSurface(10, 8, ISurface::PIXEL_A8, MaskValue))},
-          {"mask4.png", EncodePng(*MakeSurface(4, 4, ISurface::PIXEL_A8, MaskValue))},
-          {"red.png", EncodePng(*MakeSurface(6, 6, ISurface::PIXEL_X8R8G8B8,
+          {"mask.png", EncodeImage(*MakeImage(10, 8, ISurface::PIXEL_A8, MaskValue))},
+          {"mask4.png", EncodeImage(*MakeImage(4, 4, ISurface::PIXEL_A8, MaskValue))},
+          {"red.png", EncodeImage(*MakeImage(6, 6, ISurface::PIXEL_X8R8G8B8,
                                              [](int, int) { return 0xFFFF0000u; }))},
-          {"blue.png", EncodePng(*MakeSurface(6, 6, ISurface::PIXEL_X8R8G8B8,
+          {"blue.png", EncodeImage(*MakeImage(6, 6, ISurface::PIXEL_X8R8G8B8,
                                               [](int, int) { return 0xFF0000FFu; }))}};
 }
 
@@ -54,53 +54,7 @@ void RunScene(CDisplayHarness& h) {
 
 // The background as the expected frame starts.
 std::unique_ptr<CSurface> ExpectedBackground() {
-  return MakeSurface(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, BackgroundPixel);
-}
-
-// The blend rule of `mode` for one channel.
-int Rule(int mode, bool alphaSource, int d, int s, int a, int o) {
-  using namespace blend;
-  if (alphaSource) {
-    switch (mode) {
-      case kLayerAdd:
-        return o == 255 ? AlphaAdd(d, s, a) : AlphaAdd(d, s, a, o);
-      case kLayerScreen:
-        return o == 255 ? AlphaScreen(d, s, a) : AlphaScreen(d, s, a, o);
-      case kLayerMultiply:
-        return o == 255 ? AlphaMultiply(d, s, a) : AlphaMultiply(d, s, a, o);
-      default:
-        return o == 255 ? AlphaNormal(d, s, a) : AlphaNormal(d, s, a, o);
-    }
-  }
-  switch (mode) {
-    case kLayerAdd:
-      return o == 255 ? OpaqueAdd(d, s) : OpaqueAdd(d, s, o);
-    case kLayerScreen:
-      return o == 255 ? OpaqueScreen(d, s) : OpaqueScreen(d, s, o);
-    case kLayerMultiply:
-      return o == 255 ? OpaqueMultiply(d, s) : OpaqueMultiply(d, s, o);
-    default:
-      return o == 255 ? s : OpaqueNormal(d, s, o);
-  }
-}
-
-// Blends `source(x, y)` (0xAARRGGBB) over the frame at (left, top) by the rules; an alpha source
-// skips pixels of alpha 0.
-void BlendImage(ISurface& frame, int left, int top, int width, int height,
-                const std::function<uint32_t(int, int)>& source, int mode, bool alphaSource,
-                int o) {
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const uint32_t pixel = source(x, y);
-      const int a = static_cast<int>(pixel >> 24);
-      if (alphaSource && a == 0) continue;
-      uint8_t* d = frame.GetLine(top + y) + (left + x) * 4;
-      for (int i = 0; i < 3; ++i) {
-        const int s = static_cast<int>(pixel >> (8 * i)) & 0xFF;
-        d[i] = static_cast<uint8_t>(Rule(mode, alphaSource, d[i], s, a, o));
-      }
-    }
-  }
+  return MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, BackgroundPixel);
 }
 
 struct ModeCase {
@@ -144,7 +98,7 @@ TEST_P(LayerModes, SceneMatchesTheBlendRules) {
       *expected, 5, 4, 10, 8,
       [&](int x, int y) { return ForegroundPixel(x, y) | (c.opaqueSource ? 0xFF000000u : 0); },
       c.mode, !c.opaqueSource, c.alpha);
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *expected, std::string("mode-") + c.name), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *expected, std::string("mode-") + c.name), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LayerModes, ::testing::ValuesIn(kModeCases),
@@ -165,7 +119,7 @@ TEST(Scene, MaskMultipliesTheAlphaAndAMaskOfAnotherSizeIsNotApplied) {
       },
       kLayerNormal, true, 255);
   BlendImage(*expected, 18, 12, 10, 8, ForegroundPixel, kLayerNormal, true, 255);
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *expected, "mask"), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *expected, "mask"), "");
 }
 
 TEST(Scene, ClipRectangleShowsPartOfTheImage) {
@@ -178,7 +132,7 @@ TEST(Scene, ClipRectangleShowsPartOfTheImage) {
       *expected, 20, 2, 5, 4,
       [](int x, int y) { return ForegroundPixel(x + 2, y + 1) | 0xFF000000u; }, kLayerNormal, false,
       255);
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *expected, "clip"), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *expected, "clip"), "");
 }
 
 TEST(Scene, NumericNamesDrawInNumberOrderOthersInByteOrder) {
@@ -196,7 +150,7 @@ TEST(Scene, NumericNamesDrawInNumberOrderOthersInByteOrder) {
   BlendImage(*expected, 4, 4, 6, 6, fill(0xFFFF0000u), kLayerNormal, false, 255);
   BlendImage(*expected, 18, 8, 6, 6, fill(0xFFFF0000u), kLayerNormal, false, 255);
   BlendImage(*expected, 20, 10, 6, 6, fill(0xFF0000FFu), kLayerNormal, false, 255);
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *expected, "order"), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *expected, "order"), "");
 }
 
 TEST(Scene, RotatedAndScaledLayerUsesTheComposedWorldMatrix) {
@@ -211,17 +165,17 @@ TEST(Scene, RotatedAndScaledLayerUsesTheComposedWorldMatrix) {
   world.Translate(9, 7).Translate(5, 4);
   world.Rotate(30.0f * 3.1415927f / 180.0f).Scale(1.5f, 1.5f).Translate(-5, -4);
   auto expected = ExpectedBackground();
-  auto image = MakeSurface(10, 8, ISurface::PIXEL_A8R8G8B8, ForegroundPixel);
+  auto image = MakeImage(10, 8, ISurface::PIXEL_A8R8G8B8, ForegroundPixel);
   CLayerDrawInfo info;
   info.image = image.get();
   info.world = world.ToAffine();
   CLayerPainter().Draw(*expected, info);
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *expected, "rotate"), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *expected, "rotate"), "");
 
   // The turned layer really covers pixels outside its unturned rectangle.
   auto unturned = ExpectedBackground();
   BlendImage(*unturned, 9, 7, 10, 8, ForegroundPixel, kLayerNormal, true, 255);
-  EXPECT_NE(CompareFrames(h.BackBuffer(), *unturned, "rotate-unturned"), "");
+  EXPECT_NE(CompareImages(h.BackBuffer(), *unturned, "rotate-unturned"), "");
 }
 
 TEST(Scene, RootPropertiesMoveTheWholeSceneAndHiddenScalesDrawNothing) {
@@ -232,7 +186,7 @@ TEST(Scene, RootPropertiesMoveTheWholeSceneAndHiddenScalesDrawNothing) {
   EXPECT_EQ(h.engine->SaveData().LayerRecords().count("!"), 1u);
   // The first two frames start from a cleared buffer; the scene is then drawn 3, 2 further on.
   auto expected =
-      MakeSurface(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, [](int, int) { return 0u; });
+      MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, [](int, int) { return 0u; });
   auto background = ExpectedBackground();
   BlendImage(
       *expected, 3, 2, kWidth - 3, kHeight - 2, [&](int x, int y) { return BackgroundPixel(x, y); },
@@ -240,7 +194,7 @@ TEST(Scene, RootPropertiesMoveTheWholeSceneAndHiddenScalesDrawNothing) {
   BlendImage(
       *expected, 3, 2, 10, 8, [](int x, int y) { return ForegroundPixel(x, y) | 0xFF000000u; },
       kLayerNormal, false, 255);
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *expected, "root"), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *expected, "root"), "");
   auto layer2 = h.screen.FindLayer("2");
   ASSERT_NE(layer2, nullptr);
   EXPECT_EQ(layer2->GetXScale(), -32768);
@@ -250,12 +204,12 @@ TEST(Scene, LayersStayInvisibleUntilFlipped) {
   CDisplayHarness h(SceneFiles("[lyc id=0 file=bg.png][stop]"));
   RunScene(h);
   // Nothing on the front page: the frame is cleared.
-  auto black = MakeSurface(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, [](int, int) { return 0u; });
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *black, "noflip"), "");
+  auto black = MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, [](int, int) { return 0u; });
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *black, "noflip"), "");
   EXPECT_NE(h.screen.FindLayer("0"), nullptr);  // found on the back page all the same
   h.screen.Flip();
   h.Frame();
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *ExpectedBackground(), "flipped"), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *ExpectedBackground(), "flipped"), "");
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ namespace {
 
 TEST(ScreenBinding, ImagesComeFromTheArchivesAndNamesMayOmitTheExtension) {
   const auto green =
-      MakeSurface(4, 4, ISurface::PIXEL_X8R8G8B8, [](int, int) { return 0xFF00FF00u; });
+      MakeImage(4, 4, ISurface::PIXEL_X8R8G8B8, [](int, int) { return 0xFF00FF00u; });
   CPackWriter writer;
-  writer.AddData("img\\pic.png", EncodePng(*green));
+  writer.AddData("img\\pic.png", EncodeImage(*green));
   std::string archive, error;
   ASSERT_FALSE(writer.Build(archive, error)) << error;
   CDisplayOptions options;

@@ -80,14 +80,14 @@ TEST(Presentation, AFixedFrameIsLetterboxedInTheClientArea) {
 
 TEST(ScreenContext, SideLayersShowTheTiledPictureInBothMargins) {
   // A 64 x 64 picture whose pixel value encodes its own row and column.
-  const auto picture = MakeSurface(64, 64, ISurface::PIXEL_X8R8G8B8, [](int x, int y) {
+  const auto picture = MakeImage(64, 64, ISurface::PIXEL_X8R8G8B8, [](int x, int y) {
     return 0xFF000000u | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x);
   });
   CDisplayOptions options;
   options.windowWidth = 1280, options.windowHeight = 720;
   options.logicalWidth = 800, options.logicalHeight = 600;
   options.extraIni = "SIDE_PICTURE=side.png\n";
-  CDisplayHarness h({{"main.iet", "[stop]"}, {"side.png", EncodePng(*picture)}}, options);
+  CDisplayHarness h({{"main.iet", "[stop]"}, {"side.png", EncodeImage(*picture)}}, options);
   ASSERT_FALSE(h.initFailed);
   std::vector<CPointerMapping> mappings;
   h.screen.SetPointerMappingCallback([&](const CPointerMapping& m) { mappings.push_back(m); });
@@ -125,13 +125,13 @@ TEST(ScreenContext, SideLayersShowTheTiledPictureInBothMargins) {
 }
 
 TEST(ScreenContext, SideCutDrawsNoMarginsAndScalesTheScene) {
-  const auto bg = MakeSurface(8, 6, ISurface::PIXEL_X8R8G8B8, [](int, int) { return 0xFF336699u; });
+  const auto bg = MakeImage(8, 6, ISurface::PIXEL_X8R8G8B8, [](int, int) { return 0xFF336699u; });
   CDisplayOptions options;
   options.windowWidth = 16, options.windowHeight = 9;
   options.logicalWidth = 8, options.logicalHeight = 6;
   options.extraIni = "SIDECUT=1\n";
   CDisplayHarness h(
-      {{"main.iet", "[lyc id=bg file=bg.png][flip][stop]"}, {"bg.png", EncodePng(*bg)}}, options);
+      {{"main.iet", "[lyc id=bg file=bg.png][flip][stop]"}, {"bg.png", EncodeImage(*bg)}}, options);
   ASSERT_FALSE(h.Boot());
   h.Frames(2);
   EXPECT_FALSE(h.screen.GetSideLayer(0).IsVisible());
@@ -144,7 +144,7 @@ TEST(ScreenContext, SideCutDrawsNoMarginsAndScalesTheScene) {
   info.image = bg.get();
   info.world = CAffine{2, 0, 0, 0, 2, -1.5f};
   CLayerPainter().Draw(expected, info);
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), expected, "sidecut"), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), expected, "sidecut"), "");
   EXPECT_NE(h.BackBuffer().GetLine(0)[4 * 4], 0);  // the cut-off rows reach the top edge
 }
 

@@ -31,10 +31,10 @@ uint32_t RulePixel(int x, int y) {
 
 Files TransitionFiles(const std::string& script) {
   return {{"main.iet", script},
-          {"old.png", EncodePng(*MakeSurface(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, OldPixel))},
-          {"new.png", EncodePng(*MakeSurface(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, NewPixel))},
-          {"rule.png", EncodePng(*MakeSurface(10, 7, ISurface::PIXEL_A8, RulePixel))},
-          {"red.png", EncodePng(*MakeSurface(4, 4, ISurface::PIXEL_X8R8G8B8,
+          {"old.png", EncodeImage(*MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, OldPixel))},
+          {"new.png", EncodeImage(*MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, NewPixel))},
+          {"rule.png", EncodeImage(*MakeImage(10, 7, ISurface::PIXEL_A8, RulePixel))},
+          {"red.png", EncodeImage(*MakeImage(4, 4, ISurface::PIXEL_X8R8G8B8,
                                              [](int, int) { return 0xFFFF0000u; }))}};
 }
 
@@ -50,7 +50,7 @@ uint8_t Channel(uint32_t pixel, int channel) {
 // The frame every pixel of which is `blend(old channel, new channel, x, y)`.
 template <class F>
 std::unique_ptr<CSurface> ExpectedFrame(F blend) {
-  return MakeSurface(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, [&](int x, int y) {
+  return MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, [&](int x, int y) {
     uint32_t out = 0xFF000000u;
     for (int c = 0; c < 3; ++c) {
       const int d = Channel(OldPixel(x, y), c), s = Channel(NewPixel(x, y), c);
@@ -61,7 +61,7 @@ std::unique_ptr<CSurface> ExpectedFrame(F blend) {
 }
 
 std::unique_ptr<CSurface> Picture(uint32_t (*pixel)(int, int)) {
-  return MakeSurface(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, pixel);
+  return MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, pixel);
 }
 
 TEST(Transition, CrossFadeFrameAtItsMidpoint) {
@@ -69,11 +69,11 @@ TEST(Transition, CrossFadeFrameAtItsMidpoint) {
   ASSERT_FALSE(h.Boot());
   h.Frame(1);
   EXPECT_EQ(h.engine->State(), Transition);
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *Picture(OldPixel), "crossfade-start"), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *Picture(OldPixel), "crossfade-start"), "");
   h.Frame(1);
   h.Frame(500);
   // Overlay opacity 127 (127.5 truncated) over the old picture: d + (o * (s - d) >> 8).
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *ExpectedFrame([](int d, int s, int, int) {
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *ExpectedFrame([](int d, int s, int, int) {
                             return d + ((127 * (s - d)) >> 8);
                           }),
                           "crossfade-midpoint"),
@@ -82,7 +82,7 @@ TEST(Transition, CrossFadeFrameAtItsMidpoint) {
   h.Frame(500);
   EXPECT_EQ(h.Var("done"), "1");
   EXPECT_FALSE(h.screen.GetTransition()->IsRunning());
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *Picture(NewPixel), "crossfade-end"), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *Picture(NewPixel), "crossfade-end"), "");
 }
 
 TEST(Transition, RuleFrameWithSoftEdgeAtItsMidpoint) {
@@ -90,7 +90,7 @@ TEST(Transition, RuleFrameWithSoftEdgeAtItsMidpoint) {
       "[trans type=2 time=1000 rule=rule.png vague=64][var name=done data=1][stop]"));
   ASSERT_FALSE(h.Boot());
   h.Frame(1);
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *Picture(OldPixel), "rule-start"), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *Picture(OldPixel), "rule-start"), "");
   h.Frame(1);
   h.Frame(500);
   // Threshold -64 + 383 / 2 = 127 (truncated): rule values up to 63 show the new picture, from
@@ -106,10 +106,10 @@ TEST(Transition, RuleFrameWithSoftEdgeAtItsMidpoint) {
     const int a = (255 * (mask(RulePixel(x % 10, y % 7)) + 1)) >> 8;
     return a == 0 ? d : d + (((s - d) * a) >> 8);
   });
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *expected, "rule-midpoint"), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *expected, "rule-midpoint"), "");
   h.Frame(500);
   EXPECT_EQ(h.Var("done"), "1");
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *Picture(NewPixel), "rule-end"), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *Picture(NewPixel), "rule-end"), "");
 }
 
 TEST(Transition, RuleMaskValues) {
@@ -169,7 +169,7 @@ TEST(Transition, ClickSkippingAndInputDecideWhetherItIsCutShort) {
     EXPECT_EQ(h.Var("s.clickskip"), c.cut ? "1" : "<absent>") << label;
     if (c.cut) {
       // The new picture shows at once.
-      EXPECT_EQ(CompareFrames(h.BackBuffer(), *Picture(NewPixel), "cut"), "") << label;
+      EXPECT_EQ(CompareImages(h.BackBuffer(), *Picture(NewPixel), "cut"), "") << label;
     } else {
       h.keys.down.clear();
       h.Frame(900);
@@ -186,14 +186,14 @@ TEST(Transition, InstantFlipAndZeroTime) {
   h.Frame(1);
   EXPECT_EQ(h.Var("a"), "1");  // type 0 flips and goes on
   EXPECT_EQ(h.engine->State(), Transition);
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *Picture(NewPixel), "instant"), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *Picture(NewPixel), "instant"), "");
   // A zero time shows the start at the first update and ends at the next.
   h.Frame(1);
   EXPECT_EQ(h.engine->State(), Transition);
   h.Frame(1);
   EXPECT_EQ(h.Var("b"), "1");
   EXPECT_EQ(h.engine->State(), Stopped);  // any other type does nothing
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *Picture(OldPixel), "zero-time"), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *Picture(OldPixel), "zero-time"), "");
 }
 
 TEST(Transition, FlipEndsARunningTransition) {
@@ -250,7 +250,7 @@ TEST(Transition, RuleImageFailuresShowNothingAndDoNotWait) {
       "エクスターナルトランジション用のルール画像のフォーマットがグレースケールではありません。"));
   EXPECT_EQ(h.Var("after"), "1");
   EXPECT_FALSE(h.screen.GetTransition()->IsRunning());
-  EXPECT_EQ(CompareFrames(h.BackBuffer(), *Picture(OldPixel), "no-rule"), "");
+  EXPECT_EQ(CompareImages(h.BackBuffer(), *Picture(OldPixel), "no-rule"), "");
 }
 
 TEST(Transition, LayerClicksDuringATransitionRunAfterIt) {
@@ -343,7 +343,7 @@ struct CTransitionBench {
     auto layer = layers.Create();
     layer->SetImage(std::shared_ptr<ISurface>(Picture(NewPixel)));
     root->SetChild("bg", CSorbethLayer::MakeImageNode(layer));
-    rule = MakeSurface(10, 7, ISurface::PIXEL_A8, RulePixel);
+    rule = MakeImage(10, 7, ISurface::PIXEL_A8, RulePixel);
   }
   const ISurface& DrawFrame() {
     ISurface& back = renderer->GetBackBuffer();
@@ -375,7 +375,7 @@ TEST(Transition, MaskSurfaceFallbacks) {
   EXPECT_EQ(argb.transition->GetMask()->GetPixelBits(), ISurface::PIXEL_A8R8G8B8);
   ASSERT_EQ(argb.transition->BeginRule(*argb.rule, 20), CScreenTransition::kRule);
   argb.transition->SetThreshold(90);
-  EXPECT_EQ(CompareFrames(argb.DrawFrame(), reference.DrawFrame(), "argb-mask"), "");
+  EXPECT_EQ(CompareImages(argb.DrawFrame(), reference.DrawFrame(), "argb-mask"), "");
 
   // Without any mask surface a rule transition is a cross-fade.
   CLimitedSurfaceFactory none(false);
@@ -384,7 +384,7 @@ TEST(Transition, MaskSurfaceFallbacks) {
   EXPECT_EQ(fade.transition->BeginRule(*fade.rule, 20), CScreenTransition::kCrossFade);
   EXPECT_EQ(fade.transition->GetMode(), CScreenTransition::kCrossFade);
   fade.transition->SetOverlayAlpha(64);
-  EXPECT_EQ(CompareFrames(fade.DrawFrame(), *ExpectedFrame([](int d, int s, int, int) {
+  EXPECT_EQ(CompareImages(fade.DrawFrame(), *ExpectedFrame([](int d, int s, int, int) {
                             return d + ((64 * (s - d)) >> 8);
                           }),
                           "no-mask"),

@@ -12,7 +12,7 @@ namespace {
 
 Files TweenFiles(const std::string& script) {
   return {{"main.iet", script},
-          {"red.png", EncodePng(*MakeSurface(4, 4, ISurface::PIXEL_X8R8G8B8,
+          {"red.png", EncodeImage(*MakeImage(4, 4, ISurface::PIXEL_X8R8G8B8,
                                              [](int, int) { return 0xFFFF0000u; }))}};
 }
 

@@ -2,11 +2,9 @@
 // from the blend rules byte for byte.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "E2eSupport.h"
 #include "display/Matrix2D.h"
-#include "graphics/BlendRules.h"
+#include "support/BlendOracle.h"
 #include "graphics/LayerPainter.h"
 #include "support/ImageSupport.h"
 
@@ -60,41 +58,6 @@ std::unique_ptr<CSurface> RunScene(const std::string& script, const std::string&
   return frame;
 }
 
-int Rule(int mode, bool alphaSource, int d, int s, int a, int o) {
-  using namespace blend;
-  if (alphaSource) {
-    switch (mode) {
-      case kLayerAdd: return o == 255 ? AlphaAdd(d, s, a) : AlphaAdd(d, s, a, o);
-      case kLayerScreen: return o == 255 ? AlphaScreen(d, s, a) : AlphaScreen(d, s, a, o);
-      case kLayerMultiply: return o == 255 ? AlphaMultiply(d, s, a) : AlphaMultiply(d, s, a, o);
-      default: return o == 255 ? AlphaNormal(d, s, a) : AlphaNormal(d, s, a, o);
-    }
-  }
-  switch (mode) {
-    case kLayerAdd: return o == 255 ? OpaqueAdd(d, s) : OpaqueAdd(d, s, o);
-    case kLayerScreen: return o == 255 ? OpaqueScreen(d, s) : OpaqueScreen(d, s, o);
-    case kLayerMultiply: return o == 255 ? OpaqueMultiply(d, s) : OpaqueMultiply(d, s, o);
-    default: return o == 255 ? s : OpaqueNormal(d, s, o);
-  }
-}
-
-// Blends `source` (0xAARRGGBB) into the frame at (left, top) by the rules.
-void Blend(ISurface& frame, int left, int top, int width, int height,
-           const std::function<uint32_t(int, int)>& source, int mode, bool alphaSource, int o) {
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const uint32_t pixel = source(x, y);
-      const int a = static_cast<int>(pixel >> 24);
-      if (alphaSource && a == 0) continue;
-      uint8_t* d = frame.GetLine(top + y) + (left + x) * 4;
-      for (int i = 0; i < 3; ++i) {
-        d[i] = static_cast<uint8_t>(
-            Rule(mode, alphaSource, d[i], static_cast<int>(pixel >> (8 * i)) & 0xFF, a, o));
-      }
-    }
-  }
-}
-
 std::unique_ptr<CSurface> ExpectedBackground() {
   return MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, Background);
 }
@@ -116,24 +79,24 @@ TEST(SceneCapture, LayerModesMaskClipAndChildOrder) {
   ASSERT_NE(frame, nullptr);
   auto expected = ExpectedBackground();
   using namespace blend;
-  Blend(*expected, 2, 2, 10, 8, Foreground, kLayerNormal, true, 128);
-  Blend(*expected, 14, 2, 10, 8, Foreground, kLayerAdd, true, 255);
-  Blend(*expected, 26, 2, 10, 8, Foreground, kLayerMultiply, true, 200);
-  Blend(*expected, 38, 2, 10, 8, Foreground, kLayerScreen, true, 255);
-  Blend(*expected, 50, 2, 10, 8, [](int x, int y) { return Foreground(x, y) | 0xFF000000u; },
+  BlendImage(*expected, 2, 2, 10, 8, Foreground, kLayerNormal, true, 128);
+  BlendImage(*expected, 14, 2, 10, 8, Foreground, kLayerAdd, true, 255);
+  BlendImage(*expected, 26, 2, 10, 8, Foreground, kLayerMultiply, true, 200);
+  BlendImage(*expected, 38, 2, 10, 8, Foreground, kLayerScreen, true, 255);
+  BlendImage(*expected, 50, 2, 10, 8, [](int x, int y) { return Foreground(x, y) | 0xFF000000u; },
         kLayerAdd, false, 60);
-  Blend(*expected, 2, 14, 10, 8,
+  BlendImage(*expected, 2, 14, 10, 8,
         [](int x, int y) {
           const uint32_t pixel = Foreground(x, y);
           const uint32_t a = ((pixel >> 24) * (Mask(x, y) + 1u)) >> 8;
           return (pixel & 0xFFFFFFu) | a << 24;
         },
         kLayerNormal, true, 255);
-  Blend(*expected, 14, 14, 5, 4, [](int x, int y) { return Foreground(x + 2, y + 1) | 0xFF000000u; },
+  BlendImage(*expected, 14, 14, 5, 4, [](int x, int y) { return Foreground(x + 2, y + 1) | 0xFF000000u; },
         kLayerNormal, false, 255);
   // Child "2" is drawn before child "10": the red square of "10" covers the blue one.
-  Blend(*expected, 32, 32, 6, 6, [](int, int) { return 0xFF0000FFu; }, kLayerNormal, false, 255);
-  Blend(*expected, 30, 30, 6, 6, [](int, int) { return 0xFFFF0000u; }, kLayerNormal, false, 255);
+  BlendImage(*expected, 32, 32, 6, 6, [](int, int) { return 0xFF0000FFu; }, kLayerNormal, false, 255);
+  BlendImage(*expected, 30, 30, 6, 6, [](int, int) { return 0xFFFF0000u; }, kLayerNormal, false, 255);
   EXPECT_EQ(CompareImages(*frame, *expected, "e2e-modes"), "");
 }
 

@@ -9,8 +9,8 @@ namespace {
 std::vector<std::string> Frames(int n) { return {"-frames", std::to_string(n)}; }
 
 TEST(WaitStates, TimedWaitEndsInTheFirstFrameAfterItsTime) {
-  // Frame 1 runs at 1000 ms, so the wait lasts until 1500 ms; at 60 frames per second of virtual
-  // time frame 31 runs at 1500 ms (not later) and frame 32 after it.
+  // Frame n runs at 1000 + n * 16.67 ms of virtual time (truncated): frame 1 at 1016 ms starts
+  // the wait, which lasts until 1516 ms; frame 31 runs at 1516 ms (not later), frame 32 after it.
   CE2eGame game("wait_time");
   EXPECT_EQ(game.Run(Frames(31)).Var("done"), "<absent>");
   GameRun run = game.Run(Frames(32));
@@ -22,7 +22,7 @@ TEST(WaitStates, ClickEndsAnInputWaitBeforeItsTime) {
   CE2eGame game("wait_input");
   EXPECT_EQ(game.Run(Frames(9)).Var("done"), "<absent>");
   EXPECT_EQ(game.Run(Frames(10)).Var("done"), "1");
-  // Without input, the same wait lasts its two seconds (frame 121 runs after 3000 ms).
+  // Without input, the same wait lasts its two seconds: it ends in frame 122 (3033 ms).
   EXPECT_EQ(game.Run(Frames(120), "# no input\n").Var("done"), "<absent>");
   EXPECT_EQ(game.Run(Frames(122), "# no input\n").Var("done"), "1");
 }

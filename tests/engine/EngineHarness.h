@@ -72,16 +72,15 @@ class CRecordingMessageLayers : public IMessageLayers {
   int resets = 0;
 };
 
-class CEngineHarness {
+// A game in a temporary folder, entered as the working directory, with the configuration store
+// (the [WINDOWS] lines given), the archive table and the debug log set up for it. Log lines are
+// collected in `log` (mode 1 writes to a discarded console).
+class CGameFolderFixture {
  public:
-  // `files` are written into the game folder; system.ini selects UTF-8 and the given debug mode.
-  explicit CEngineHarness(const std::map<std::string, std::string>& files, int debugMode = 1,
-                          int debugLevel = 3)
-      : cwd_(Prepare(files)) {
+  CGameFolderFixture(const Files& files, const std::string& windowsSection) : cwd_(Prepare(files)) {
     CDynamicVariables::Shutdown();
+    LoadConfiguration("[WINDOWS]\n" + windowsSection);
     CDynamicVariables& config = CDynamicVariables::Instance();
-    LoadConfiguration("[WINDOWS]\nCHARSET=UTF-8\nDEBUG_MODE=" + std::to_string(debugMode) +
-                      "\nDEBUG_LEVEL=" + std::to_string(debugLevel) + "\n");
     config.SetString("GameDataPath", GameDir().string());
     config.SetString("SaveDataPath", SaveDir().string());
     ClearArchiveCaches();
@@ -89,15 +88,57 @@ class CEngineHarness {
     null_ = std::fopen("/dev/null", "w");
     CLog::Instance().SetConsole(null_);
     CLog::Instance().SetObserver([this](const std::string& line) { log.push_back(line); });
-    Start();
   }
+  CGameFolderFixture(const CGameFolderFixture&) = delete;
+  CGameFolderFixture& operator=(const CGameFolderFixture&) = delete;
 
-  ~CEngineHarness() {
+  virtual ~CGameFolderFixture() {
     engine.reset();
     ReleaseTweens();
     CLog::Instance().Reset();
     if (null_) std::fclose(null_);
     CDynamicVariables::Shutdown();
+  }
+
+  bool Boot() { return engine->Boot(); }
+
+  std::string Var(const std::string& name) {
+    CVariant* v = engine->Variables().Find(name);
+    return v ? v->GetString() : "<absent>";
+  }
+  bool Logged(const std::string& text) const {
+    for (const auto& line : log)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  std::filesystem::path GameDir() const { return dir_.Path() / "game"; }
+  std::filesystem::path SaveDir() const { return dir_.Path() / "save"; }
+
+  std::unique_ptr<CSorbeth> engine;
+  std::vector<std::string> log;
+  uint32_t now = 1000;
+
+ private:
+  std::filesystem::path Prepare(const Files& files) {
+    std::filesystem::create_directories(dir_.Path() / "game");
+    std::filesystem::create_directories(dir_.Path() / "save");
+    for (const auto& [name, content] : files) WriteFileBytes(dir_.Path() / "game" / name, content);
+    return dir_.Path() / "game";
+  }
+
+  CTempDir dir_;
+  CWorkingDir cwd_;
+  FILE* null_ = nullptr;
+};
+
+class CEngineHarness : public CGameFolderFixture {
+ public:
+  // `files` are written into the game folder; the scenarios are UTF-8.
+  explicit CEngineHarness(const Files& files, int debugMode = 1, int debugLevel = 3)
+      : CGameFolderFixture(files, "CHARSET=UTF-8\nDEBUG_MODE=" + std::to_string(debugMode) +
+                                      "\nDEBUG_LEVEL=" + std::to_string(debugLevel) + "\n") {
+    Start();
   }
 
   // A new engine on the same folders (as after a restart of the program).
@@ -109,8 +150,6 @@ class CEngineHarness {
     services.messageLayers = &messages;
     engine = std::make_unique<CSorbeth>(services);
   }
-
-  bool Boot() { return engine->Boot(); }
 
   // One frame 16 ms after the previous one.
   void Frame() {
@@ -129,37 +168,9 @@ class CEngineHarness {
     return frames;
   }
 
-  std::string Var(const std::string& name) {
-    CVariant* v = engine->Variables().Find(name);
-    return v ? v->GetString() : "<absent>";
-  }
-  bool Logged(const std::string& text) const {
-    for (const auto& line : log)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
-
-  std::filesystem::path GameDir() const { return dir_.Path() / "game"; }
-  std::filesystem::path SaveDir() const { return dir_.Path() / "save"; }
-
   CFakeKeys keys;
   CFakeHost host;
   CRecordingMessageLayers messages;
-  std::unique_ptr<CSorbeth> engine;
-  std::vector<std::string> log;
-  uint32_t now = 1000;
-
- private:
-  std::filesystem::path Prepare(const std::map<std::string, std::string>& files) {
-    std::filesystem::create_directories(dir_.Path() / "game");
-    std::filesystem::create_directories(dir_.Path() / "save");
-    for (const auto& [name, content] : files) WriteFileBytes(dir_.Path() / "game" / name, content);
-    return dir_.Path() / "game";
-  }
-
-  CTempDir dir_;
-  CWorkingDir cwd_;
-  FILE* null_ = nullptr;
 };
 
 }  // namespace sorbeth::test
