@@ -68,6 +68,18 @@ bool CSorbeth::RunHandler(const CScriptBlock& command) {
   return false;
 }
 
+namespace {
+constexpr const char* kReloadMessage =
+    "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
+    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります。";
+constexpr const char* kReloadCaption = "デバッグ";
+}  // namespace
+
+void CSorbeth::DebugReload() {
+  ReloadScripts();
+  Host().ShowMessageBox(kReloadMessage, kReloadCaption, false);
+}
+
 void CSorbeth::ReloadScripts() {
   scripts_.ClearScripts();
   for (CCaret& saved : callStack_) {
@@ -78,10 +90,7 @@ void CSorbeth::ReloadScripts() {
 
 namespace {
 
-constexpr const char* kReloadMessage =
-    "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
-    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります。";
-constexpr const char* kReloadCaption = "デバッグ";
+
 
 // Splits the `tag` tag's data at ",". A backslash makes the next byte part of the item; a data
 // that starts with a lone backslash item ("\,text") keeps it as the text marker.
@@ -167,8 +176,7 @@ class CControlFlowTags {
     return false;
   }
   bool DebugReload(CScriptBlock&, bool) {
-    e_.ReloadScripts();
-    e_.Host().ShowMessageBox(kReloadMessage, kReloadCaption, false);
+    e_.DebugReload();
     return false;
   }
 

@@ -107,6 +107,8 @@ class CSorbeth {
   bool RunHandler(const CScriptBlock& command);
   // Drops every cached command list and loads the files of the cursor and the call stack again.
   void ReloadScripts();
+  // ReloadScripts, then the message box that tells the developer what happened (F5, `debugreload`).
+  void DebugReload();
   // Loads `file` into the script cache (`file` gets the name it was found under).
   bool LoadScript(std::string& file) { return scripts_.LoadScript(file); }
 

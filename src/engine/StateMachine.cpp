@@ -31,10 +31,6 @@ enum Action : int {
 
 constexpr int kKeyF5 = 116;
 constexpr int kFadeMilliseconds = 1000;
-constexpr const char* kReloadMessage =
-    "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
-    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります。";
-
 }  // namespace
 
 void CSorbeth::FrameUpdate(uint32_t now) {
@@ -142,12 +138,11 @@ CSorbeth::Step CSorbeth::StepWaiting() {
   }
 
   if (caret_.state != TimedWait) {
-    // Key handlers, in ascending key order.
+    // Key handlers, in ascending key order; one whose jump or call fails lets the next try.
     for (auto it = keyHandlers_.begin(); it != keyHandlers_.end(); ++it) {
       if (!Keys().IsTriggered(it->first)) continue;
       const CScriptBlock handler = it->second;
       if (!RunHandler(handler)) return Step::EndFrame;
-      break;
     }
 
     if (settings_.screenDirection != settings_.previousScreenDirection) {
@@ -208,8 +203,7 @@ CSorbeth::Step CSorbeth::StepWaiting() {
       return Step::Done;
     }
     if (CLog::Instance().Mode() != 0 && Keys().IsTriggered(kKeyF5)) {
-      ReloadScripts();
-      Host().ShowMessageBox(kReloadMessage, "デバッグ", false);
+      DebugReload();
     }
   }
 
