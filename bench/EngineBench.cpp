@@ -1,10 +1,10 @@
 // Interpreter throughput: commands per second for scenarios that never wait.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "app/Configuration.h"
 #include "app/DynamicVariables.h"

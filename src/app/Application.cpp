@@ -40,7 +40,8 @@ constexpr const char* kStartErrorText =
 // built from.
 std::string DemoDirectory(const std::string& executable) {
   const fs::path exeDir = fs::path(executable).parent_path();
-  for (const fs::path& candidate : {exeDir / "games" / "demo", exeDir.parent_path() / "games" / "demo"}) {
+  for (const fs::path& candidate :
+       {exeDir / "games" / "demo", exeDir.parent_path() / "games" / "demo"}) {
     std::error_code ec;
     if (fs::exists(candidate / "system.ini", ec)) return candidate.string();
   }
@@ -119,20 +120,17 @@ int RunApplication(int argc, char** argv) {
   ApplyLogOptions(options, config);
 
   // Message boxes of the headless window are answered at once; their text goes to the log.
-  std::unique_ptr<IWindow> platform =
-      CreatePlatformWindow(options, WritePngFile, [](const std::string& line) {
-        CLog::Instance().Write(1, line);
-      });
+  std::unique_ptr<IWindow> platform = CreatePlatformWindow(
+      options, WritePngFile, [](const std::string& line) { CLog::Instance().Write(1, line); });
 
   switch (DecideScreenSaver(config.GetBool("ini.ScreenSaver"), args)) {
     case ScreenSaverAction::kShutDown:
       ShutDownProcess();
       return kExitOk;
     case ScreenSaverAction::kShowSettings:
-      platform->ShowMessageBox(
-          GameTextToUtf8(config.GetString("ini.ScreenSaverTitle"),
-                         CharsetEncoding(config.GetString("ini.Charset"))),
-          "", MessageBoxButtons::kOk, MessageBoxIcon::kNone);
+      platform->ShowMessageBox(GameTextToUtf8(config.GetString("ini.ScreenSaverTitle"),
+                                              CharsetEncoding(config.GetString("ini.Charset"))),
+                               "", MessageBoxButtons::kOk, MessageBoxIcon::kNone);
       ShutDownProcess();
       return kExitOk;
     case ScreenSaverAction::kStart:
@@ -157,7 +155,8 @@ int RunApplication(int argc, char** argv) {
     CMainWindow window(
         std::move(platform),
         [&](CMainWindow& w) -> std::unique_ptr<IGameEngine> {
-          std::unique_ptr<CSorbethGameEngine> made = CSorbethGameEngine::Create(w, fsr, engineError);
+          std::unique_ptr<CSorbethGameEngine> made =
+              CSorbethGameEngine::Create(w, fsr, engineError);
           game = made.get();
           return made;
         },

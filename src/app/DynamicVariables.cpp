@@ -11,7 +11,9 @@ CDynamicVariables& CDynamicVariables::Instance() {
   return *instance_;
 }
 
-void CDynamicVariables::Shutdown() { instance_.reset(); }
+void CDynamicVariables::Shutdown() {
+  instance_.reset();
+}
 
 template <class T>
 const T* CDynamicVariables::Find(const std::string& key) const {

@@ -36,7 +36,8 @@ class CLog {
   void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }
   TextEncoding Encoding() const { return encoding_; }
 
-  // Lines are indented by two blanks per entry of the scenario call stack; the engine tells how deep.
+  // Lines are indented by two blanks per entry of the scenario call stack; the engine tells how
+  // deep.
   void SetCallDepth(std::function<int()> depth) { depth_ = std::move(depth); }
 
   // Mode 1 writes here (standard output unless replaced, for example by a test).

@@ -66,7 +66,9 @@ CSorbethGameEngine::CSorbethGameEngine(CMainWindow& window)
       pointer_(std::make_unique<CPointer>()),
       renderWindow_(std::make_unique<CRenderWindow>(window, frame_)) {}
 
-CSorbethGameEngine::~CSorbethGameEngine() { engine_.reset(); }
+CSorbethGameEngine::~CSorbethGameEngine() {
+  engine_.reset();
+}
 
 std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& window, bool fsrSwitch,
                                                                std::string& error) {

@@ -30,12 +30,12 @@ class CCaret : public ISerializable {
   void Deserialize(CRecordStream& in) override;
 
   std::string file;
-  uint32_t index = 0;               // the next command of `file`
-  uint32_t waitUntil = 0;           // end of a timed wait or of the auto-mode delay; 0: none
-  bool waitForEffects = false;      // until the message layers have shown their text
-  bool waitForEffectEnd = false;    // until the message layers report their effects over
+  uint32_t index = 0;                 // the next command of `file`
+  uint32_t waitUntil = 0;             // end of a timed wait or of the auto-mode delay; 0: none
+  bool waitForEffects = false;        // until the message layers have shown their text
+  bool waitForEffectEnd = false;      // until the message layers report their effects over
   std::deque<CScriptBlock> inserted;  // run before the next command of the file
-  bool inputWait = false;           // the current wait can be ended by input
+  bool inputWait = false;             // the current wait can be ended by input
   int32_t state = Running;
   int32_t previousState = Running;
 };

@@ -71,7 +71,8 @@ bool CSorbeth::RunHandler(const CScriptBlock& command) {
 namespace {
 constexpr const char* kReloadMessage =
     "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
-    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります。";
+    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります"
+    "。";
 constexpr const char* kReloadCaption = "デバッグ";
 }  // namespace
 
@@ -89,8 +90,6 @@ void CSorbeth::ReloadScripts() {
 }
 
 namespace {
-
-
 
 // Splits the `tag` tag's data at ",". A backslash makes the next byte part of the item; a data
 // that starts with a lone backslash item ("\,text") keeps it as the text marker.
@@ -231,9 +230,7 @@ class CControlFlowTags {
   }
 
   // `else` and `elseif` run only after a taken branch: skip to the matching `/if`.
-  bool SkipToEndIf(CScriptBlock&, bool) {
-    return SkipForward("if", "/if");
-  }
+  bool SkipToEndIf(CScriptBlock&, bool) { return SkipForward("if", "/if"); }
 
   bool SkipForward(const char* open, const char* close) {
     const CScriptCache::Commands* commands = Commands();
@@ -307,6 +304,8 @@ class CControlFlowTags {
 
 }  // namespace
 
-void RegisterControlFlowTags(CSorbeth& engine) { CControlFlowTags::Register(engine); }
+void RegisterControlFlowTags(CSorbeth& engine) {
+  CControlFlowTags::Register(engine);
+}
 
 }  // namespace sorbeth

@@ -83,7 +83,8 @@ class CHandlerTags {
     CKeyConfig& keys = e_.KeyConfig();
     keys.Clear(role);
     if (command.Has("keys")) {
-      for (const std::string& key : SplitList(command.Get("keys"))) keys.Bind(role, CIni::Atoi(key));
+      for (const std::string& key : SplitList(command.Get("keys")))
+        keys.Bind(role, CIni::Atoi(key));
     }
     return false;
   }
@@ -107,6 +108,8 @@ class CHandlerTags {
 
 }  // namespace
 
-void RegisterHandlerTags(CSorbeth& engine) { CHandlerTags::Register(engine); }
+void RegisterHandlerTags(CSorbeth& engine) {
+  CHandlerTags::Register(engine);
+}
 
 }  // namespace sorbeth

@@ -46,12 +46,21 @@ bool CKeyConfig::IsDown(int action) {
 
 void CSorbethKeyConfig::BindDefaults() {
   enum : int {
-    kLeft = 1, kRight = 2, kBackspace = 8, kReturn = 13, kShift = 16, kControl = 17,
-    kEscape = 27, kSpace = 32, kUp = 38, kDown = 40, kA = 65,
+    kLeft = 1,
+    kRight = 2,
+    kBackspace = 8,
+    kReturn = 13,
+    kShift = 16,
+    kControl = 17,
+    kEscape = 27,
+    kSpace = 32,
+    kUp = 38,
+    kDown = 40,
+    kA = 65,
   };
-  const std::vector<int> show = {kLeft,   kKeyWheelDown, kReturn, kRight, kEscape,
-                                           kBackspace, kSpace,     kKeyWheelUp, kUp, kDown,
-                                           kA,     kShift,        kControl};
+  const std::vector<int> show = {kLeft,      kKeyWheelDown, kReturn,     kRight, kEscape,
+                                 kBackspace, kSpace,        kKeyWheelUp, kUp,    kDown,
+                                 kA,         kShift,        kControl};
   const std::map<int, std::vector<int>> defaults = {
       {0, {kLeft, kKeyWheelDown, kReturn}},
       {1, {kRight, kEscape}},

@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "app/Configuration.h"
-#include "app/Ini.h"
 #include "app/DynamicVariables.h"
+#include "app/Ini.h"
 #include "app/Log.h"
 #include "engine/EngineTags.h"
 #include "engine/NullServices.h"
@@ -160,7 +160,9 @@ void CSorbeth::SetSystemVariables() {
   v.SetString("s.builddate", kBuildDate);
 }
 
-void CSorbeth::WritePersistent(bool force) { saveData_->WritePersistent(force); }
+void CSorbeth::WritePersistent(bool force) {
+  saveData_->WritePersistent(force);
+}
 
 bool CSorbeth::Execute(CScriptBlock command, bool replaying) {
   if (command.name.empty()) return true;

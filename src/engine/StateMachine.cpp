@@ -78,18 +78,27 @@ void CSorbeth::FrameUpdate(uint32_t now) {
 
 CSorbeth::Step CSorbeth::RunStateStep() {
   switch (caret_.state) {
-    case Running: return StepRunning();
+    case Running:
+      return StepRunning();
     case ClickWait:
     case Stopped:
-    case TimedWait: return StepWaiting();
-    case Transition: return StepTransition();
-    case Hidden: return StepHidden();
-    case Backlog: return StepBacklog();
-    case VideoPlaying: return StepVideo();
-    case HttpWait: return StepHttp();
-    case Exit: return Step::EndFrame;
+    case TimedWait:
+      return StepWaiting();
+    case Transition:
+      return StepTransition();
+    case Hidden:
+      return StepHidden();
+    case Backlog:
+      return StepBacklog();
+    case VideoPlaying:
+      return StepVideo();
+    case HttpWait:
+      return StepHttp();
+    case Exit:
+      return Step::EndFrame;
     case Restoring:
-    default: return Step::Done;
+    default:
+      return Step::Done;
   }
 }
 

@@ -43,8 +43,8 @@ class CSystemTags {
 
   bool Dialog(CScriptBlock& command, bool) {
     const bool yesNo = command.Has("varname");
-    const bool yes =
-        e_.Host().ShowMessageBox(Desktop(command.Get("message")), Desktop(command.Get("title")), yesNo);
+    const bool yes = e_.Host().ShowMessageBox(Desktop(command.Get("message")),
+                                              Desktop(command.Get("title")), yesNo);
     if (yesNo) e_.Variables().SetInt(command.Get("varname"), yes ? 1 : 0);
     return false;
   }
@@ -94,7 +94,9 @@ class CSystemTags {
 
 }  // namespace
 
-void RegisterSystemTags(CSorbeth& engine) { CSystemTags::Register(engine); }
+void RegisterSystemTags(CSorbeth& engine) {
+  CSystemTags::Register(engine);
+}
 
 void RegisterFileTags(CSorbeth& engine) {
   CSorbeth* e = &engine;

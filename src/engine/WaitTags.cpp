@@ -136,6 +136,8 @@ class CWaitTags {
 
 }  // namespace
 
-void RegisterWaitTags(CSorbeth& engine) { CWaitTags::Register(engine); }
+void RegisterWaitTags(CSorbeth& engine) {
+  CWaitTags::Register(engine);
+}
 
 }  // namespace sorbeth

@@ -15,10 +15,11 @@ enum TextEncoding : int {
 };
 
 // Converts `text` between two iconv encodings ("CP932", "EUC-JP", "ISO-2022-JP", "UTF-8",
-// "UTF-16LE", ...). Bytes that are invalid in `from` become one '?' each and the conversion goes on;
-// an incomplete character at the end becomes one '?'. Returns false in `ok` (when given) only when
-// the pair of encodings is not supported, in which case the text is returned unchanged.
-std::string ConvertText(std::string_view text, const char* from, const char* to, bool* ok = nullptr);
+// "UTF-16LE", ...). Bytes that are invalid in `from` become one '?' each and the conversion goes
+// on; an incomplete character at the end becomes one '?'. Returns false in `ok` (when given) only
+// when the pair of encodings is not supported, in which case the text is returned unchanged.
+std::string ConvertText(std::string_view text, const char* from, const char* to,
+                        bool* ok = nullptr);
 
 // Like ConvertText, but reports failure (true) when any byte of `text` is invalid or incomplete
 // in `from`; `out` then holds nothing useful.

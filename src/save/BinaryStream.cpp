@@ -34,8 +34,9 @@ void CBinaryStream::WriteBool(bool value) {
 bool CBinaryStream::ReadInt(int32_t& value) {
   uint8_t b[4];
   if (Read(b, 4)) return true;
-  value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+  value =
+      static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
   return false;
 }
 

@@ -21,16 +21,23 @@ bool ReadJsonString(const std::string& json, size_t& i, std::string& out) {
     if (i >= json.size()) return true;
     char e = json[i++];
     switch (e) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'u': {
         if (i + 4 > json.size()) return true;
         out += static_cast<char>(std::stoi(json.substr(i, 4), nullptr, 16));
         i += 4;
         break;
       }
-      default: out += e;
+      default:
+        out += e;
     }
   }
   if (i >= json.size()) return true;
@@ -39,7 +46,8 @@ bool ReadJsonString(const std::string& json, size_t& i, std::string& out) {
 }
 
 void SkipBlanks(const std::string& json, size_t& i) {
-  while (i < json.size() && (json[i] == ' ' || json[i] == '\n' || json[i] == '\r' || json[i] == '\t'))
+  while (i < json.size() &&
+         (json[i] == ' ' || json[i] == '\n' || json[i] == '\r' || json[i] == '\t'))
     ++i;
 }
 

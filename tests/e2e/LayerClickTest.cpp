@@ -18,9 +18,10 @@ std::map<std::string, std::string> Game(const std::string& script) {
 }
 
 TEST(LayerClicks, ClickOnALayerJumpsToItsLabel) {
-  CE2eGame game(Game("[lyc id=btn file=half.png][lyprop id=btn left=10 top=5][flip]"
-                     "[setonclick id=btn label=clicked][stop]\n"
-                     "*clicked\n[var name=hit data=1][stop]"));
+  CE2eGame game(
+      Game("[lyc id=btn file=half.png][lyprop id=btn left=10 top=5][flip]"
+           "[setonclick id=btn label=clicked][stop]\n"
+           "*clicked\n[var name=hit data=1][stop]"));
   EXPECT_EQ(game.Run({"-frames", "20"}, "5 click 2 2\n").Var("hit"), "<absent>");
   EXPECT_EQ(game.Run({"-frames", "20"}, "5 click 17 7\n").Var("hit"), "1");
 }
@@ -39,12 +40,12 @@ TEST(LayerClicks, TransparentPixelsCountOnlyBelowTheThreshold) {
 }
 
 TEST(LayerClicks, OnlyTheFirstNonPenetratingClickOfAFrameRuns) {
-  CE2eGame game(Game(
-      "[lyc id=1 file=half.png][lyc id=2 file=half.png][lyc id=3 file=half.png][flip]"
-      "[setonclick id=1 file=sub.iet label=hit call=1 handler=var name=a data=1]"
-      "[setonclick id=2 file=sub.iet label=hit call=1 handler=var name=b data=1]"
-      "[setonclick id=3 file=sub.iet label=hit call=1 handler=var name=c data=1 penetration=1]"
-      "[stop]"));
+  CE2eGame game(
+      Game("[lyc id=1 file=half.png][lyc id=2 file=half.png][lyc id=3 file=half.png][flip]"
+           "[setonclick id=1 file=sub.iet label=hit call=1 handler=var name=a data=1]"
+           "[setonclick id=2 file=sub.iet label=hit call=1 handler=var name=b data=1]"
+           "[setonclick id=3 file=sub.iet label=hit call=1 handler=var name=c data=1 penetration=1]"
+           "[stop]"));
   GameRun run = game.Run({"-frames", "20"}, "5 click 8 8\n");
   EXPECT_EQ(run.Var("a"), "1");
   EXPECT_EQ(run.Var("b"), "<absent>");

@@ -4,8 +4,8 @@
 
 #include "E2eSupport.h"
 #include "display/Matrix2D.h"
-#include "support/BlendOracle.h"
 #include "graphics/LayerPainter.h"
+#include "support/BlendOracle.h"
 #include "support/ImageSupport.h"
 
 namespace sorbeth::test {
@@ -25,7 +25,9 @@ uint32_t Foreground(int x, int y) {
   return a << 24 | static_cast<uint32_t>(255 - x * 20) << 16 | static_cast<uint32_t>(y * 30) << 8 |
          static_cast<uint32_t>(x * y * 3);
 }
-uint8_t Mask(int x, int y) { return static_cast<uint8_t>((x * 37 + y * 51) & 0xFF); }
+uint8_t Mask(int x, int y) {
+  return static_cast<uint8_t>((x * 37 + y * 51) & 0xFF);
+}
 
 // A game folder of a 64x48 screen with the scene's images, run for three frames; the third frame
 // is captured.
@@ -39,10 +41,10 @@ std::unique_ptr<CSurface> RunScene(const std::string& script, const std::string&
                  EncodeImage(*MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, Background)));
   WriteFileBytes(game / "fg.png",
                  EncodeImage(*MakeImage(10, 8, ISurface::PIXEL_A8R8G8B8, Foreground)));
-  WriteFileBytes(game / "fgo.png", EncodeImage(*MakeImage(10, 8, ISurface::PIXEL_X8R8G8B8,
-                                                          [](int x, int y) {
-                                                            return Foreground(x, y) | 0xFF000000u;
-                                                          })));
+  WriteFileBytes(game / "fgo.png",
+                 EncodeImage(*MakeImage(10, 8, ISurface::PIXEL_X8R8G8B8, [](int x, int y) {
+                   return Foreground(x, y) | 0xFF000000u;
+                 })));
   WriteFileBytes(game / "mask.png", EncodeImage(*MakeImage(10, 8, ISurface::PIXEL_A8, Mask)));
   WriteFileBytes(game / "red.png", EncodeImage(*MakeImage(6, 6, ISurface::PIXEL_X8R8G8B8,
                                                           [](int, int) { return 0xFFFF0000u; })));
@@ -83,20 +85,25 @@ TEST(SceneCapture, LayerModesMaskClipAndChildOrder) {
   BlendImage(*expected, 14, 2, 10, 8, Foreground, kLayerAdd, true, 255);
   BlendImage(*expected, 26, 2, 10, 8, Foreground, kLayerMultiply, true, 200);
   BlendImage(*expected, 38, 2, 10, 8, Foreground, kLayerScreen, true, 255);
-  BlendImage(*expected, 50, 2, 10, 8, [](int x, int y) { return Foreground(x, y) | 0xFF000000u; },
-        kLayerAdd, false, 60);
-  BlendImage(*expected, 2, 14, 10, 8,
-        [](int x, int y) {
-          const uint32_t pixel = Foreground(x, y);
-          const uint32_t a = ((pixel >> 24) * (Mask(x, y) + 1u)) >> 8;
-          return (pixel & 0xFFFFFFu) | a << 24;
-        },
-        kLayerNormal, true, 255);
-  BlendImage(*expected, 14, 14, 5, 4, [](int x, int y) { return Foreground(x + 2, y + 1) | 0xFF000000u; },
-        kLayerNormal, false, 255);
+  BlendImage(
+      *expected, 50, 2, 10, 8, [](int x, int y) { return Foreground(x, y) | 0xFF000000u; },
+      kLayerAdd, false, 60);
+  BlendImage(
+      *expected, 2, 14, 10, 8,
+      [](int x, int y) {
+        const uint32_t pixel = Foreground(x, y);
+        const uint32_t a = ((pixel >> 24) * (Mask(x, y) + 1u)) >> 8;
+        return (pixel & 0xFFFFFFu) | a << 24;
+      },
+      kLayerNormal, true, 255);
+  BlendImage(
+      *expected, 14, 14, 5, 4, [](int x, int y) { return Foreground(x + 2, y + 1) | 0xFF000000u; },
+      kLayerNormal, false, 255);
   // Child "2" is drawn before child "10": the red square of "10" covers the blue one.
-  BlendImage(*expected, 32, 32, 6, 6, [](int, int) { return 0xFF0000FFu; }, kLayerNormal, false, 255);
-  BlendImage(*expected, 30, 30, 6, 6, [](int, int) { return 0xFFFF0000u; }, kLayerNormal, false, 255);
+  BlendImage(
+      *expected, 32, 32, 6, 6, [](int, int) { return 0xFF0000FFu; }, kLayerNormal, false, 255);
+  BlendImage(
+      *expected, 30, 30, 6, 6, [](int, int) { return 0xFFFF0000u; }, kLayerNormal, false, 255);
   EXPECT_EQ(CompareImages(*frame, *expected, "e2e-modes"), "");
 }
 

@@ -6,7 +6,9 @@
 namespace sorbeth::test {
 namespace {
 
-std::vector<std::string> Frames(int n) { return {"-frames", std::to_string(n)}; }
+std::vector<std::string> Frames(int n) {
+  return {"-frames", std::to_string(n)};
+}
 
 TEST(WaitStates, TimedWaitEndsInTheFirstFrameAfterItsTime) {
   // Frame n runs at 1000 + n * 16.67 ms of virtual time (truncated): frame 1 at 1016 ms starts

@@ -30,9 +30,10 @@ TEST(Boot, SetsTheSystemVariables) {
 }
 
 TEST(Boot, ResetTwiceStartsOverEachTime) {
-  CEngineHarness h(Files{{"main.iet",
-                          "[var name=runs data=\"$runs + 1\"][if estimate=\"$runs < 3\"][reset][/if]"
-                          "[call label=sub]\n*sub\n[stop]"}});
+  CEngineHarness h(
+      Files{{"main.iet",
+             "[var name=runs data=\"$runs + 1\"][if estimate=\"$runs < 3\"][reset][/if]"
+             "[call label=sub]\n*sub\n[stop]"}});
   ASSERT_FALSE(h.Boot());
   for (int i = 0; i < 200 && h.Var("runs") != "3"; ++i) h.Frame();
   h.Frame();
@@ -44,8 +45,9 @@ TEST(Boot, ResetTwiceStartsOverEachTime) {
 }
 
 TEST(Boot, ResetFadesInAsATransitionCutByAClick) {
-  CEngineHarness h(Files{{"main.iet", "[if estimate=\"$done == 0\"][var name=done data=1][reset][/if]"
-                                      "[var name=after data=1][stop]"}});
+  CEngineHarness h(Files{{"main.iet",
+                          "[if estimate=\"$done == 0\"][var name=done data=1][reset][/if]"
+                          "[var name=after data=1][stop]"}});
   ASSERT_FALSE(h.Boot());
   h.Frame();
   EXPECT_EQ(h.engine->State(), Transition);
@@ -60,8 +62,9 @@ TEST(Boot, ResetFadesInAsATransitionCutByAClick) {
 class PersistentFiles : public ::testing::Test {
  protected:
   std::string SystemFile() { return ReadFileBytes(h.SaveDir() / "system.dat"); }
-  CEngineHarness h{Files{{"main.iet", "[var name=s.bgmvol data=500][var name=g.seen data=yes]"
-                                      "[var name=plain data=1]text[@][exit]"}}};
+  CEngineHarness h{Files{{"main.iet",
+                          "[var name=s.bgmvol data=500][var name=g.seen data=yes]"
+                          "[var name=plain data=1]text[@][exit]"}}};
 };
 
 TEST_F(PersistentFiles, SystemVariablesSurviveARestart) {

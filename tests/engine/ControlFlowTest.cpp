@@ -51,7 +51,8 @@ const FlowCase kFlowCases[] = {
      {{"main.iet", "[var name=a data=1][/loop][var name=b data=1]"}},
      {{"a", "1"}, {"b", "<absent>"}}},
     {"FalseLoopWithoutEndSkipsToEndOfFile",
-     {{"main.iet", "[loop estimate=0][var name=a data=1]"}}, {{"a", "<absent>"}}},
+     {{"main.iet", "[loop estimate=0][var name=a data=1]"}},
+     {{"a", "<absent>"}}},
     {"JumpToLabelInOtherFile",
      {{"main.iet", "[jump file=other.iet label=there][var name=a data=1]"},
       {"other.iet", "[var name=b data=1]\n*there\n[var name=c data=1]"}},
@@ -60,14 +61,17 @@ const FlowCase kFlowCases[] = {
      {{"main.iet", "[jump file=other label=there]"}, {"other.iet", "*there\n[var name=c data=1]"}},
      {{"c", "1"}}},
     {"CallReturnsAfterTheCall",
-     {{"main.iet", "[call label=sub][var name=after data=\"$inside\"][exit]\n*sub\n"
-                   "[var name=inside data=7][return]"}},
+     {{"main.iet",
+       "[call label=sub][var name=after data=\"$inside\"][exit]\n*sub\n"
+       "[var name=inside data=7][return]"}},
      {{"after", "7"}}},
     {"EndOfCalledFileReturns",
-     {{"main.iet", "[call file=sub.iet][var name=after data=1]"}, {"sub.iet", "[var name=in data=1]"}},
+     {{"main.iet", "[call file=sub.iet][var name=after data=1]"},
+      {"sub.iet", "[var name=in data=1]"}},
      {{"in", "1"}, {"after", "1"}}},
     {"ReturnWithEmptyStackEnds",
-     {{"main.iet", "[return][var name=a data=1]"}}, {{"a", "<absent>"}}},
+     {{"main.iet", "[return][var name=a data=1]"}},
+     {{"a", "<absent>"}}},
     {"ExitEnds", {{"main.iet", "[exit][var name=a data=1]"}}, {{"a", "<absent>"}}},
     {"MacroParametersAreLocal",
      {{"main.iet", "[mymacro a=1][var name=seen data=\"$inside\"]"},
@@ -78,7 +82,8 @@ const FlowCase kFlowCases[] = {
       {"more.iet", "*m2\n[var name=ran data=1][return]"}},
      {{"ran", "1"}, {"after", "1"}}},
     {"CallToMissingFileContinues",
-     {{"main.iet", "[call file=nothere.iet label=x][var name=b data=1]"}}, {{"b", "1"}}},
+     {{"main.iet", "[call file=nothere.iet label=x][var name=b data=1]"}},
+     {{"b", "1"}}},
     {"TagBuildsATag",
      {{"main.iet", "[tag data=\"var,name,t,data,5\"][tag data=\"var,name,c,data,a\\\\,b\"]"}},
      {{"t", "5"}, {"c", "a,b"}}},
@@ -97,8 +102,8 @@ TEST(ControlFlowDetails, CallToMissingTargetLogsAndKeepsTheStack) {
 }
 
 TEST(ControlFlowDetails, MacroScopeIsGoneAfterReturn) {
-  CEngineHarness h(Files{{"main.iet", "[mymacro a=1][stop]"},
-                    {"macro.iet", "*mymacro\n[stop]\n[return]"}});
+  CEngineHarness h(
+      Files{{"main.iet", "[mymacro a=1][stop]"}, {"macro.iet", "*mymacro\n[stop]\n[return]"}});
   ASSERT_FALSE(h.Boot());
   h.Frame();
   ASSERT_EQ(h.engine->Variables().ScopeCount(), 1u);
@@ -140,7 +145,8 @@ TEST(ControlFlowDetails, HandlerCommandJumpsOrCallsAndRunsItsHandlerTag) {
   h.Frame();
   EXPECT_EQ(h.Var("h"), "2");
   EXPECT_EQ(h.Var("reached"), "1");
-  EXPECT_TRUE(h.engine->RunHandler(CScriptBlock(CScriptBlock::Tag, 1, "x", {{"label", "nowhere"}})));
+  EXPECT_TRUE(
+      h.engine->RunHandler(CScriptBlock(CScriptBlock::Tag, 1, "x", {{"label", "nowhere"}})));
   EXPECT_TRUE(h.engine->RunHandler(CScriptBlock()));
 }
 

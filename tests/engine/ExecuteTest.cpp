@@ -6,8 +6,9 @@ namespace sorbeth::test {
 namespace {
 
 TEST(Execute, EvaluatesDollarAttributesAndTracesThem) {
-  CEngineHarness h(Files{{"main.iet", "[var name=p data=q][var name=q data=5]\n"
-                                      "[var name=x data=\"$$p\"][var name=y data=\"$q + 1\"][stop]"}});
+  CEngineHarness h(Files{{"main.iet",
+                          "[var name=p data=q][var name=q data=5]\n"
+                          "[var name=x data=\"$$p\"][var name=y data=\"$q + 1\"][stop]"}});
   ASSERT_FALSE(h.Boot());
   h.Frame();
   EXPECT_EQ(h.Var("x"), "5");
@@ -26,7 +27,8 @@ TEST(Execute, NoTraceWithDebugModeZero) {
 }
 
 TEST(Execute, TraceLinesAreIndentedByCallDepth) {
-  CEngineHarness h(Files{{"main.iet", "[call label=sub][stop]\n*sub\n[var name=x data=1][return]"}});
+  CEngineHarness h(
+      Files{{"main.iet", "[call label=sub][stop]\n*sub\n[var name=x data=1][return]"}});
   ASSERT_FALSE(h.Boot());
   h.Frame();
   EXPECT_TRUE(h.Logged("  main.iet(3): var data=\"1\" name=\"x\""));

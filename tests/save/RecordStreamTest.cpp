@@ -31,8 +31,8 @@ TEST(RecordStream, KeyedFieldsHaveTheDocumentedBytes) {
   out.Write(3, std::string("ab"));
   out.Finish();
   // count 2; (1, 20); (3, 24); int 7; length 2, "ab"
-  EXPECT_EQ(out.Bytes(), Bytes({2, 0, 0, 0, 1, 0, 0, 0, 20, 0, 0, 0, 3, 0, 0, 0, 24, 0, 0, 0, 7, 0,
-                                0, 0, 2, 0, 0, 0, 'a', 'b'}));
+  EXPECT_EQ(out.Bytes(), Bytes({2, 0,  0, 0, 1, 0, 0, 0, 20, 0, 0, 0, 3, 0,   0,
+                                0, 24, 0, 0, 0, 7, 0, 0, 0,  2, 0, 0, 0, 'a', 'b'}));
 
   CRecordStream in;
   in.Load(out.Bytes().data(), out.Bytes().size());
@@ -171,10 +171,10 @@ TEST(RecordStream, TruncatedDataKeepsPreviousValues) {
   };
   // Header is 4 + 3 * 8 = 28 bytes; 7 at 28, string length at 32, "hello" at 36, 9 at 41.
   const Case cases[] = {
-      {44, 7, "hello", -1},          // the last int is cut
+      {44, 7, "hello", -1},               // the last int is cut
       {40, 7, std::string(5, '\0'), -1},  // string length present, bytes missing
-      {30, -1, "keep", -1},          // the first int is cut
-      {10, -1, "keep", -1},          // the key table itself is cut
+      {30, -1, "keep", -1},               // the first int is cut
+      {10, -1, "keep", -1},               // the key table itself is cut
       {0, -1, "keep", -1},
   };
   for (const Case& c : cases) {

@@ -16,17 +16,25 @@ inline int BlendRule(int mode, bool alphaSource, int d, int s, int a, int o) {
   using namespace blend;
   if (alphaSource) {
     switch (mode) {
-      case kLayerAdd: return o == 255 ? AlphaAdd(d, s, a) : AlphaAdd(d, s, a, o);
-      case kLayerScreen: return o == 255 ? AlphaScreen(d, s, a) : AlphaScreen(d, s, a, o);
-      case kLayerMultiply: return o == 255 ? AlphaMultiply(d, s, a) : AlphaMultiply(d, s, a, o);
-      default: return o == 255 ? AlphaNormal(d, s, a) : AlphaNormal(d, s, a, o);
+      case kLayerAdd:
+        return o == 255 ? AlphaAdd(d, s, a) : AlphaAdd(d, s, a, o);
+      case kLayerScreen:
+        return o == 255 ? AlphaScreen(d, s, a) : AlphaScreen(d, s, a, o);
+      case kLayerMultiply:
+        return o == 255 ? AlphaMultiply(d, s, a) : AlphaMultiply(d, s, a, o);
+      default:
+        return o == 255 ? AlphaNormal(d, s, a) : AlphaNormal(d, s, a, o);
     }
   }
   switch (mode) {
-    case kLayerAdd: return o == 255 ? OpaqueAdd(d, s) : OpaqueAdd(d, s, o);
-    case kLayerScreen: return o == 255 ? OpaqueScreen(d, s) : OpaqueScreen(d, s, o);
-    case kLayerMultiply: return o == 255 ? OpaqueMultiply(d, s) : OpaqueMultiply(d, s, o);
-    default: return o == 255 ? s : OpaqueNormal(d, s, o);
+    case kLayerAdd:
+      return o == 255 ? OpaqueAdd(d, s) : OpaqueAdd(d, s, o);
+    case kLayerScreen:
+      return o == 255 ? OpaqueScreen(d, s) : OpaqueScreen(d, s, o);
+    case kLayerMultiply:
+      return o == 255 ? OpaqueMultiply(d, s) : OpaqueMultiply(d, s, o);
+    default:
+      return o == 255 ? s : OpaqueNormal(d, s, o);
   }
 }
 

@@ -72,8 +72,9 @@ inline std::string CompareImages(const ISurface& actual, const ISurface& expecte
       for (int i = 0; i < 4; ++i) d[x * 4 + i] = same ? 0 : 255;
       if (!same && first.empty()) {
         char text[160];
-        std::snprintf(text, sizeof(text), "pixel %d,%d is %02x%02x%02x instead of %02x%02x%02x", x, y,
-                      a[x * 4 + 2], a[x * 4 + 1], a[x * 4], e[x * 4 + 2], e[x * 4 + 1], e[x * 4]);
+        std::snprintf(text, sizeof(text), "pixel %d,%d is %02x%02x%02x instead of %02x%02x%02x", x,
+                      y, a[x * 4 + 2], a[x * 4 + 1], a[x * 4], e[x * 4 + 2], e[x * 4 + 1],
+                      e[x * 4]);
         first = text;
       }
     }

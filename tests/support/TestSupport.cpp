@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 CTempDir::CTempDir() {
   std::random_device rd;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate = fs::temp_directory_path() /
-                         ("sorbeth-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    fs::path candidate = fs::temp_directory_path() / ("sorbeth-test-" + std::to_string(::getpid()) +
+                                                      "-" + std::to_string(rd()));
     std::error_code ec;
     if (fs::create_directory(candidate, ec)) {
       path_ = candidate;
@@ -67,10 +67,18 @@ fs::path SharedTestData() {
   return {};
 }
 
-fs::path SourceDir() { return SORBETH_SOURCE_DIR; }
-fs::path ProjectTestData() { return SourceDir() / "testdata"; }
-std::string EngineExe() { return SORBETH_EXE; }
-std::string PackExe() { return SORBETH_PACK_EXE; }
+fs::path SourceDir() {
+  return SORBETH_SOURCE_DIR;
+}
+fs::path ProjectTestData() {
+  return SourceDir() / "testdata";
+}
+std::string EngineExe() {
+  return SORBETH_EXE;
+}
+std::string PackExe() {
+  return SORBETH_PACK_EXE;
+}
 
 CommandResult RunCommand(const std::vector<std::string>& argv) {
   CommandResult result;

@@ -54,8 +54,8 @@ std::string PackExe();
 }  // namespace sorbeth::test
 
 // Skips the current test when the third-party data is absent.
-#define SORBETH_REQUIRE_SHARED_TESTDATA()                                          \
-  do {                                                                             \
-    if (::sorbeth::test::SharedTestData().empty())                                 \
-      GTEST_SKIP() << "third-party test data not found (set SORBETH_TESTDATA)";    \
+#define SORBETH_REQUIRE_SHARED_TESTDATA()                                       \
+  do {                                                                          \
+    if (::sorbeth::test::SharedTestData().empty())                              \
+      GTEST_SKIP() << "third-party test data not found (set SORBETH_TESTDATA)"; \
   } while (0)

@@ -87,10 +87,13 @@ bool ConvertTextStrict(std::string_view text, const char* from, const char* to, 
 
 const char* IconvName(TextEncoding encoding) {
   switch (encoding) {
-    case kEucJp: return "EUC-JP";
-    case kUtf8: return "UTF-8";
+    case kEucJp:
+      return "EUC-JP";
+    case kUtf8:
+      return "UTF-8";
     case kShiftJis:
-    default: return "CP932";
+    default:
+      return "CP932";
   }
 }
 
