@@ -7,10 +7,11 @@
 #include <fstream>
 
 #include "app/Configuration.h"
-#include "app/DynamicVariables.h"
-#include "app/Log.h"
+#include "base/DynamicVariables.h"
+#include "base/Log.h"
 #include "engine/Sorbeth.h"
 #include "file/ArchiveTable.h"
+#include "tags/engine/EngineTagsModule.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ void BM_NonWaitingCommands(benchmark::State& state) {
   int64_t commands = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    CSorbeth engine;
+    CSorbeth engine(CEngineSetup::FromConfiguration());
+    engine.AddModule(std::make_unique<CEngineTagsModule>());
     if (engine.Boot()) {
       state.SkipWithError("boot failed");
       return;
@@ -73,7 +75,8 @@ void BM_NonWaitingCommandsTraced(benchmark::State& state) {
   int64_t commands = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    CSorbeth engine;
+    CSorbeth engine(CEngineSetup::FromConfiguration());
+    engine.AddModule(std::make_unique<CEngineTagsModule>());
     if (engine.Boot()) {
       state.SkipWithError("boot failed");
       return;

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "display/Easing.h"
-#include "display/TweenRegistry.h"
+#include "anim/Easing.h"
+#include "anim/TweenRegistry.h"
 
 namespace sorbeth {
 namespace {

@@ -3,23 +3,23 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "anim/TweenRegistry.h"
 #include "app/CommandLine.h"
 #include "app/Configuration.h"
 #include "app/Directories.h"
 #include "app/DumpVariables.h"
-#include "app/DynamicVariables.h"
-#include "app/Input.h"
-#include "app/Log.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowBackend.h"
 #include "app/ScreenSaver.h"
 #include "app/SorbethGameEngine.h"
-#include "display/TweenRegistry.h"
+#include "base/DynamicVariables.h"
+#include "base/Log.h"
 #include "file/ArchiveTable.h"
 #include "file/DiskFiles.h"
 #include "file/GameFile.h"
 #include "graphics/PngFile.h"
 #include "platform/Clock.h"
+#include "platform/Input.h"
 #include "platform/headless/HeadlessOptions.h"
 #include "script/SorbethVariables.h"
 
@@ -152,15 +152,11 @@ int RunApplication(int argc, char** argv) {
   int status = kExitOk;
   {
     CSorbethGameEngine* game = nullptr;
-    CMainWindow window(
-        std::move(platform),
-        [&](CMainWindow& w) -> std::unique_ptr<IGameEngine> {
-          std::unique_ptr<CSorbethGameEngine> made =
-              CSorbethGameEngine::Create(w, fsr, engineError);
-          game = made.get();
-          return made;
-        },
-        [](uint32_t now) { UpdateTweens(now); });
+    CMainWindow window(std::move(platform), [&](CMainWindow& w) -> std::unique_ptr<IGameEngine> {
+      std::unique_ptr<CSorbethGameEngine> made = CSorbethGameEngine::Create(w, fsr, engineError);
+      game = made.get();
+      return made;
+    });
     if (save.fallback) {
       Log(3, "save folder %s", Utf8Text{save.path});
     }

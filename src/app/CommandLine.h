@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DynamicVariables.h"
+#include "base/DynamicVariables.h"
 
 namespace sorbeth {
 

@@ -74,17 +74,4 @@ void LoadConfiguration(std::string_view system_ini, CDynamicVariables& store) {
   LoadConfiguration(ini, store);
 }
 
-TextEncoding CharsetEncoding(std::string_view charset) {
-  // Lower-casing touches ASCII letters only; a double-byte character can never make the value
-  // equal to the ASCII name, so a byte-wise comparison of equal lengths decides.
-  constexpr std::string_view kUtf8Name = "utf-8";
-  if (charset.size() != kUtf8Name.size()) return kShiftJis;
-  for (size_t i = 0; i < charset.size(); ++i) {
-    char c = charset[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kUtf8Name[i]) return kShiftJis;
-  }
-  return kUtf8;
-}
-
 }  // namespace sorbeth

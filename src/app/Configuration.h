@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "app/DynamicVariables.h"
-#include "app/Ini.h"
-#include "platform/TextCodec.h"
+#include "base/DynamicVariables.h"
+#include "base/Ini.h"
+#include "base/TextCodec.h"
 
 namespace sorbeth {
 
@@ -19,9 +19,5 @@ void LoadConfiguration(const CIni& ini, CDynamicVariables& store);
 // The same from the bytes of system.ini (parsed as Shift_JIS text); an absent file is empty text.
 void LoadConfiguration(std::string_view system_ini,
                        CDynamicVariables& store = CDynamicVariables::Instance());
-
-// The encoding of scenario text named by `ini.Charset`: UTF-8 when the value, with its ASCII
-// letters lower-cased, is "utf-8"; Shift_JIS for anything else.
-TextEncoding CharsetEncoding(std::string_view charset);
 
 }  // namespace sorbeth

@@ -15,8 +15,7 @@ int CGameApplication::Run() {
       continue;
     }
     fps_.Step();
-    Update();
-    if (!fps_.DropDraw()) Draw();
+    RunFrame(!fps_.DropDraw());
     ++frames_;
     EndFrame();
   }

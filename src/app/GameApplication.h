@@ -20,9 +20,8 @@ class CGameApplication {
 
   // Runs the loop; returns 0 when the quit message arrives.
   virtual int Run();
-  // One frame of work, and its drawing.
-  virtual void Update() = 0;
-  virtual void Draw() = 0;
+  // One frame of work, drawn unless `draw` is false (the frame is late).
+  virtual void RunFrame(bool draw) = 0;
 
   CFps& Fps() { return fps_; }
   // Frames run so far.

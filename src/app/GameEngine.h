@@ -1,8 +1,8 @@
 // The engine as the main window sees it. The main window creates the engine once its window
 // exists (through a GameEngineFactory), owns it, boots it, and then drives it once per frame:
 //
-//   advance the tweens, sample the input, FrameUpdate(now), and, unless the frame is late, Draw()
-//   followed by presenting Frame() in the window.
+//   RunFrame(now, draw) (tweens, input, frame update, and the drawing unless the frame is late),
+//   followed, when drawn, by presenting Frame() in the window.
 //
 // Between frames the window tells it about closing (Quit) and about a changed client size
 // (Relayout). Every call comes from the user-interface thread.
@@ -27,12 +27,12 @@ class IGameEngine {
   virtual bool IsSoftwareRenderer() const = 0;
   // The boot sequence (reads the persistent saves, loads the boot scenario). True on failure.
   virtual bool Boot() = 0;
-  // One frame of engine work at `now` (milliseconds of the process clock).
-  virtual void FrameUpdate(uint32_t now) = 0;
-  // Draws the screen into the renderer's back buffer.
-  virtual void Draw() = 0;
-  // The back buffer to present after Draw: B,G,R,A rows, valid until the next engine call. An
-  // empty view means there is nothing for the window to present (a renderer that presents itself).
+  // One whole frame at `now` (milliseconds of the process clock); the screen is drawn into the
+  // renderer's back buffer unless `draw` is false.
+  virtual void RunFrame(uint32_t now, bool draw) = 0;
+  // The back buffer to present after a drawn frame: B,G,R,A rows, valid until the next engine call.
+  // An empty view means there is nothing for the window to present (a renderer that presents
+  // itself).
   virtual FrameView Frame() const = 0;
   // Whether the engine state is Exit: the scenario has ended and the window closes.
   virtual bool IsExit() const = 0;

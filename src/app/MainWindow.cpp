@@ -1,20 +1,13 @@
 #include "app/MainWindow.h"
 
-#include "app/DynamicVariables.h"
+#include "base/DynamicVariables.h"
+#include "platform/KeyCodes.h"
 
 namespace sorbeth {
 
-namespace {
-constexpr int kReturnKey = 13;
-constexpr int kF4Key = 115;
-constexpr int kWheelStep = 120;
-}  // namespace
-
-CMainWindow::CMainWindow(std::unique_ptr<IWindow> platform, GameEngineFactory createEngine,
-                         std::function<void(uint32_t)> advanceTweens)
+CMainWindow::CMainWindow(std::unique_ptr<IWindow> platform, GameEngineFactory createEngine)
     : CGameWindow(std::move(platform)),
       createEngine_(std::move(createEngine)),
-      advanceTweens_(std::move(advanceTweens)),
       input_(CInput::Instance()) {}
 
 CMainWindow::~CMainWindow() {
@@ -47,21 +40,15 @@ bool CMainWindow::Create(int x, int y, int clientWidth, int clientHeight,
   return engine_->Boot();
 }
 
-void CMainWindow::Update() {
-  const uint32_t now = Fps().NowMilliseconds();
-  if (advanceTweens_) advanceTweens_(now);
-  input_.Sample(now);
+void CMainWindow::RunFrame(bool draw) {
   if (!engine_) return;
-  engine_->FrameUpdate(now);
+  engine_->RunFrame(Fps().NowMilliseconds(), draw);
+  if (draw) {
+    FrameView frame = engine_->Frame();
+    if (!frame.Empty()) platform_->Present(frame);
+  }
   if (engine_->IsExit()) Close();
   Fps().SetFreeRun(engine_->IsSkipping());
-}
-
-void CMainWindow::Draw() {
-  if (!engine_) return;
-  engine_->Draw();
-  FrameView frame = engine_->Frame();
-  if (!frame.Empty()) platform_->Present(frame);
 }
 
 void CMainWindow::ToggleFullScreen() {
@@ -118,8 +105,8 @@ bool CMainWindow::HandleKeyDown(const WindowEvent& event) {
     return false;
   }
   if (event.alt) {
-    if (event.key == kReturnKey) ToggleFullScreen();
-    if (event.key == kF4Key) Close();
+    if (event.key == kKeyReturn) ToggleFullScreen();
+    if (event.key == kKeyF4) Close();
   }
   return false;
 }

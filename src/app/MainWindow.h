@@ -14,7 +14,7 @@
 #include "app/GameApplication.h"
 #include "app/GameEngine.h"
 #include "app/GameWindow.h"
-#include "app/Input.h"
+#include "platform/Input.h"
 
 namespace sorbeth {
 
@@ -24,10 +24,8 @@ class CMainWindow : public CGameApplication, public CGameWindow {
   static constexpr const char* kDesktopTooSmallText =
       "デスクトップ解像度が不足しているため起動できません。";
 
-  // `createEngine` makes the engine once the window exists; `advanceTweens` moves every
-  // registered tween to the frame's time before the input is sampled (may be empty).
-  CMainWindow(std::unique_ptr<IWindow> platform, GameEngineFactory createEngine,
-              std::function<void(uint32_t now)> advanceTweens = {});
+  // `createEngine` makes the engine once the window exists.
+  CMainWindow(std::unique_ptr<IWindow> platform, GameEngineFactory createEngine);
   ~CMainWindow() override;
 
   // Creates the window (fitted to the desktop when too large), reads ini.FixedAspectRatio and
@@ -36,8 +34,8 @@ class CMainWindow : public CGameApplication, public CGameWindow {
   bool Create(int x, int y, int clientWidth, int clientHeight, const std::string& titleUtf8,
               unsigned style) override;
 
-  void Update() override;
-  void Draw() override;
+  // One frame of the engine, presented in the window when it was drawn.
+  void RunFrame(bool draw) override;
   // Does nothing with the software renderer; otherwise toggles and lays the screen out again.
   void ToggleFullScreen() override;
   // Asks the window to close (as its close box does): the engine's quit step, then the loop ends.
@@ -58,7 +56,6 @@ class CMainWindow : public CGameApplication, public CGameWindow {
   bool HandleMouseMove(const WindowEvent& event);
 
   GameEngineFactory createEngine_;
-  std::function<void(uint32_t)> advanceTweens_;
   CInput& input_;
   std::unique_ptr<IGameEngine> engine_;
   bool screenSaver_ = false;

@@ -1,8 +1,12 @@
 #include "app/SorbethGameEngine.h"
 
-#include "app/Input.h"
 #include "app/MainWindow.h"
 #include "graphics/Surface.h"
+#include "platform/Input.h"
+#include "tags/anim/TweenModule.h"
+#include "tags/display/ScreenModule.h"
+#include "tags/engine/EngineTagsModule.h"
+#include "tags/engine/InputModule.h"
 
 namespace sorbeth {
 
@@ -21,12 +25,6 @@ class CSorbethGameEngine::CHost : public IEngineHost {
 
  private:
   CMainWindow& window_;
-};
-
-class CSorbethGameEngine::CKeys : public IKeyStates {
- public:
-  bool IsTriggered(int key) override { return CInput::Instance().IsTriggered(key); }
-  bool IsDown(int key) override { return CInput::Instance().IsDown(key); }
 };
 
 class CSorbethGameEngine::CPointer : public IPointerInput {
@@ -62,7 +60,6 @@ class CSorbethGameEngine::CRenderWindow : public IRenderWindow {
 CSorbethGameEngine::CSorbethGameEngine(CMainWindow& window)
     : window_(window),
       host_(std::make_unique<CHost>(window)),
-      keys_(std::make_unique<CKeys>()),
       pointer_(std::make_unique<CPointer>()),
       renderWindow_(std::make_unique<CRenderWindow>(window, frame_)) {}
 
@@ -73,23 +70,30 @@ CSorbethGameEngine::~CSorbethGameEngine() {
 std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& window, bool fsrSwitch,
                                                                std::string& error) {
   std::unique_ptr<CSorbethGameEngine> game(new CSorbethGameEngine(window));
+  CInput& input = CInput::Instance();
   CScreenSetup setup = CScreenSetup::FromConfiguration(fsrSwitch);
   setup.window = game->renderWindow_.get();
-  setup.keys = game->keys_.get();
+  setup.keys = &input;
   setup.pointer = game->pointer_.get();
-  if (game->screen_.Init(setup)) {
-    error = game->screen_.GetLastError();
+  auto screen = std::make_unique<CScreenContext>();
+  if (screen->Init(setup)) {
+    error = screen->GetLastError();
     return nullptr;
   }
-  game->screen_.SetPointerMappingCallback([](const CPointerMapping& mapping) {
+  screen->SetPointerMappingCallback([](const CPointerMapping& mapping) {
     CInput::Instance().SetPointerScale(mapping.scale);
     CInput::Instance().SetPointerOffset(mapping.offsetX, mapping.offsetY);
   });
-  CEngineServices services;
-  services.host = game->host_.get();
-  services.keys = game->keys_.get();
-  services.screen = &game->screen_;
-  game->engine_ = std::make_unique<CSorbeth>(services);
+  game->screen_ = screen.get();
+
+  // The modules, in the order the Parts build them; the pending tags come last.
+  game->engine_ = std::make_unique<CSorbeth>(CEngineSetup::FromConfiguration(game->host_.get()));
+  CSorbeth& engine = *game->engine_;
+  engine.AddModule(std::make_unique<CEngineTagsModule>());
+  engine.AddModule(std::make_unique<CTweenModule>());
+  engine.AddModule(std::make_unique<CInputModule>(input));
+  engine.AddModule(std::make_unique<CScreenModule>(std::move(screen)));
+  engine.AddModule(std::make_unique<CPendingTagsModule>());
   return game;
 }
 

@@ -1,8 +1,10 @@
-// The engine as the main window drives it: the screen context (renderer, layer tree, layout) and
-// the interpreter, connected to the window, the input sampler and the pointer mapping.
+// The engine as the main window drives it: the interpreter with its modules (the tweens, the
+// input sampler, the screen and the tags), connected to the window, the input sampler and the
+// pointer mapping.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/GameEngine.h"
 #include "display/ScreenContext.h"
@@ -20,22 +22,20 @@ class CSorbethGameEngine : public IGameEngine {
                                                     std::string& error);
   ~CSorbethGameEngine() override;
 
-  bool IsSoftwareRenderer() const override { return screen_.IsSoftware(); }
+  bool IsSoftwareRenderer() const override { return screen_->IsSoftware(); }
   bool Boot() override { return engine_->Boot(); }
-  void FrameUpdate(uint32_t now) override { engine_->FrameUpdate(now); }
-  void Draw() override { screen_.Draw(); }
+  void RunFrame(uint32_t now, bool draw) override { engine_->RunFrame(now, draw); }
   FrameView Frame() const override { return frame_; }
   bool IsExit() const override { return engine_->State() == Exit; }
   bool IsSkipping() const override { return engine_->IsSkipping(); }
   void Quit() override { engine_->Quit(); }
-  void Relayout() override { screen_.Relayout(); }
+  void Relayout() override { screen_->Relayout(); }
 
   CSorbeth& Engine() { return *engine_; }
-  CScreenContext& Screen() { return screen_; }
+  CScreenContext& Screen() { return *screen_; }
 
  private:
   class CHost;
-  class CKeys;
   class CPointer;
   class CRenderWindow;
 
@@ -43,13 +43,12 @@ class CSorbethGameEngine : public IGameEngine {
 
   CMainWindow& window_;
   std::unique_ptr<CHost> host_;
-  std::unique_ptr<CKeys> keys_;
   std::unique_ptr<CPointer> pointer_;
   std::unique_ptr<CRenderWindow> renderWindow_;
   FrameView frame_;
-  // The screen outlives the interpreter, which holds it as its screen.
-  CScreenContext screen_;
   std::unique_ptr<CSorbeth> engine_;
+  // Owned by the engine's screen module.
+  CScreenContext* screen_ = nullptr;
 };
 
 }  // namespace sorbeth

@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstdint>
 
-#include "app/Ini.h"
-#include "engine/TagAttributes.h"
+#include "base/Numbers.h"
 #include "script/ScriptBlock.h"
+#include "script/TagAttributes.h"
 
 namespace sorbeth {
 
@@ -104,8 +104,7 @@ void ApplyDisplayProperties(IDisplayObject& target, const CScriptBlock& command)
   if (command.Has("clip")) {
     const std::vector<std::string> parts = SplitList(command.Get("clip"));
     if (parts.size() == 4) {
-      target.SetClip(CRect(CIni::Atoi(parts[0]), CIni::Atoi(parts[1]), CIni::Atoi(parts[2]),
-                           CIni::Atoi(parts[3])));
+      target.SetClip(CRect(Atoi(parts[0]), Atoi(parts[1]), Atoi(parts[2]), Atoi(parts[3])));
     }
   }
   if (command.Has("layermode")) {

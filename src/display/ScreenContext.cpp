@@ -4,11 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/DynamicVariables.h"
-#include "display/AnimationTags.h"
-#include "display/LayerTags.h"
-#include "display/Tween.h"
-#include "display/TweenBinding.h"
+#include "anim/Tween.h"
+#include "anim/TweenBinding.h"
+#include "base/DynamicVariables.h"
 #include "graphics/Jpg.h"
 #include "graphics/PackFileImageSource.h"
 #include "graphics/Png.h"
@@ -18,7 +16,7 @@ namespace sorbeth {
 CScreenSetup CScreenSetup::FromConfiguration(bool fsrSwitch) {
   const CDynamicVariables& config = CDynamicVariables::Instance();
   CScreenSetup setup;
-  setup.forceSoftware = IsSoftwareRenderForced(fsrSwitch);
+  setup.forceSoftware = fsrSwitch || config.GetBool("ini.ForceSoftwareRender");
   setup.files = std::make_shared<CPackFileImageSource>();
   setup.logicalWidth = config.GetInt("ini.Width");
   setup.logicalHeight = config.GetInt("ini.Height");
@@ -73,13 +71,6 @@ bool CScreenContext::Init(const CScreenSetup& setup) {
 
   transition_ = std::make_shared<CScreenTransition>(
       *selection_.renderer, *layerFactory_, *surfaceFactory_, logicalWidth_, logicalHeight_);
-  CScreenTransition* transition = transition_.get();
-  hooks_.isTransitionRunning = [transition] { return transition->IsRunning(); };
-  hooks_.drawTransitionOverlay = [this](const CMatrix2D& screen) {
-    const CSorbethLayer::Ptr root = root_;
-    transition_->Draw(screen, *root);
-  };
-
   ResetLayers();
   Layout();
   return false;
@@ -162,34 +153,50 @@ void CScreenContext::SamplePointer() {
 void CScreenContext::Update(uint32_t now) {
   now_ = now;
   SamplePointer();
-  if (hooks_.isTransitionRunning && hooks_.isTransitionRunning()) return;
-  const CMatrix2D& screen = layout_.screenMatrix;
+  if (IsTransitionRunning()) return;
   // Keep the tree alive while pointer handlers run (a handler may reach the tags).
   const CSorbethLayer::Ptr root = root_;
-  root->Update(screen, 255);
-  if (hooks_.updateControls) hooks_.updateControls(screen);
-  if (hooks_.updateMessageWindows) hooks_.updateMessageWindows(screen);
+  root->Update(layout_.screenMatrix, 255);
 }
 
-void CScreenContext::Draw() {
+void CScreenContext::BeginFrame() {
   if (!selection_.renderer) return;
-  if (hooks_.isVideoPlaying && hooks_.isVideoPlaying()) return;
   IGraphicRenderer& renderer = *selection_.renderer;
-  const CMatrix2D& screen = layout_.screenMatrix;
   renderer.RenderStart();
   // Scenarios cover the screen with a background layer, so a frame is drawn over the last one,
   // except at start-up and while the tree is empty.
   if (framesDrawn_ < 2 || root_->GetFrontChildren().empty()) renderer.Clear();
-  root_->Draw(screen, 255);
-  if (hooks_.isTransitionRunning && hooks_.isTransitionRunning() && hooks_.drawTransitionOverlay) {
-    hooks_.drawTransitionOverlay(screen);
-  }
-  if (hooks_.drawControls) hooks_.drawControls(screen);
-  if (hooks_.drawMessageWindows) hooks_.drawMessageWindows(screen);
+}
+
+void CScreenContext::DrawLayerTree() {
+  if (!selection_.renderer) return;
+  root_->Draw(layout_.screenMatrix, 255);
+}
+
+void CScreenContext::DrawTransitionOverlay() {
+  if (!selection_.renderer || !IsTransitionRunning()) return;
+  const CSorbethLayer::Ptr root = root_;
+  transition_->Draw(layout_.screenMatrix, *root);
+}
+
+void CScreenContext::DrawSideLayers() {
+  if (!selection_.renderer) return;
   const CMatrix2D identity;
   for (auto& side : sideLayers_) side->Draw(identity, 255);
-  renderer.RenderEnd();
+}
+
+void CScreenContext::EndFrame() {
+  if (!selection_.renderer) return;
+  selection_.renderer->RenderEnd();
   if (framesDrawn_ < 2) ++framesDrawn_;
+}
+
+void CScreenContext::Draw() {
+  BeginFrame();
+  DrawLayerTree();
+  DrawTransitionOverlay();
+  DrawSideLayers();
+  EndFrame();
 }
 
 void CScreenContext::FadeLayer(const std::string& id, bool fadeIn, int milliseconds) {
@@ -208,12 +215,6 @@ void CScreenContext::ResetLayers() {
   root_ = CSorbethLayer::MakeGroupNode();
   // A transition of the old tree ends with it; there is nothing left to flip.
   if (transition_) transition_->End();
-}
-
-void CScreenContext::RegisterTags(CSorbeth& engine) {
-  RegisterLayerTags(engine, *this);
-  RegisterTweenTags(engine, *this);
-  RegisterTransitionTags(engine, *this);
 }
 
 }  // namespace sorbeth

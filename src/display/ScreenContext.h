@@ -1,6 +1,7 @@
 // The screen context: the renderer, the factories, the image loaders and the surface cache, the
-// layer tree with its root, the side layers and the screen layout. It is the engine's screen: it
-// runs the per-frame update of the layer tree (hit tests, pointer events) and composes each frame.
+// layer tree with its root, the transition overlay, the side layers and the screen layout. Each
+// frame it updates the layer tree (hit tests, pointer events) and composes the picture in parts
+// (BeginFrame ... EndFrame), so that other subsystems can draw between them.
 #pragma once
 
 #include <cstdint>
@@ -8,19 +9,17 @@
 #include <memory>
 #include <string>
 
+#include "anim/TweenBinding.h"
 #include "display/Layer.h"
 #include "display/ScreenLayout.h"
 #include "display/ScreenTransition.h"
 #include "display/SorbethLayer.h"
-#include "display/TweenBinding.h"
-#include "engine/EngineServices.h"
 #include "graphics/GraphicLoaders.h"
 #include "graphics/RendererSelection.h"
 #include "graphics/SurfaceManager.h"
+#include "platform/KeyStates.h"
 
 namespace sorbeth {
-
-class CSorbeth;
 
 // The pointer position in client pixels (the input sampler); true when it is not known.
 class IPointerInput {
@@ -49,36 +48,10 @@ struct CScreenSetup {
   static CScreenSetup FromConfiguration(bool fsrSwitch);
 };
 
-// A message window as the target of layer tweens: its display object and the tweens bound to it.
-struct CMessageWindowTweenTarget {
-  std::shared_ptr<IDisplayObject> object;
-  CTweenBinding* tweens = nullptr;
-};
-
-// What other subsystems add to the frame. Every hook may stay empty.
-struct CScreenHooks {
-  // While true, the layer tree gets no update (no pointer events during a transition).
-  std::function<bool()> isTransitionRunning;
-  // While true, nothing is drawn (a full-window video).
-  std::function<bool()> isVideoPlaying;
-  // The transition overlay, drawn over the layer tree while a transition runs.
-  std::function<void(const CMatrix2D& screen)> drawTransitionOverlay;
-  // UI controls and the message windows outside the layer tree, in name order.
-  std::function<void(const CMatrix2D& screen)> updateControls;
-  std::function<void(const CMatrix2D& screen)> drawControls;
-  std::function<void(const CMatrix2D& screen)> updateMessageWindows;
-  std::function<void(const CMatrix2D& screen)> drawMessageWindows;
-  // The display object of the message window `name` (for `lyprop` with "~name"), or null.
-  std::function<IDisplayObject*(const std::string& name)> findMessageWindow;
-  // The message window `name` as a tween target (`lytween`, `lytweendel` and `/tweenset` with
-  // "~name"); an empty object when there is no such window.
-  std::function<CMessageWindowTweenTarget(const std::string& name)> findMessageWindowTweenTarget;
-};
-
-class CScreenContext : public IScreen {
+class CScreenContext {
  public:
   CScreenContext() = default;
-  ~CScreenContext() override;
+  ~CScreenContext();
   CScreenContext(const CScreenContext&) = delete;
   CScreenContext& operator=(const CScreenContext&) = delete;
 
@@ -87,18 +60,28 @@ class CScreenContext : public IScreen {
   bool Init(const CScreenSetup& setup);
   const std::string& GetLastError() const { return lastError_; }
 
-  // --- IScreen --------------------------------------------------------------------------------
-  void Update(uint32_t now) override;
-  void Draw() override;
-  void SetDraggableAll(bool draggable) override { root_->SetDraggableAll(draggable); }
-  void FadeLayer(const std::string& id, bool fadeIn, int milliseconds) override;
-  void ShowLayer(const std::string& id, bool visible) override;
-  void ResetLayers() override;
+  // --- the frame -----------------------------------------------------------------------------
+  // Samples the pointer and, unless a transition runs, updates the layer tree (pointer events).
+  void Update(uint32_t now);
+  // The parts of a drawn frame, in this order; Draw does them all.
+  void BeginFrame();
+  void DrawLayerTree();
+  void DrawTransitionOverlay();  // only while a transition runs
+  void DrawSideLayers();
+  void EndFrame();
+  void Draw();
+  bool IsTransitionRunning() const { return transition_ && transition_->IsRunning(); }
+
+  // --- what the engine's waits and the tags ask ----------------------------------------------
+  void SetDraggableAll(bool draggable) { root_->SetDraggableAll(draggable); }
+  void FadeLayer(const std::string& id, bool fadeIn, int milliseconds);
+  void ShowLayer(const std::string& id, bool visible);
+  // Replaces the root layer by a new empty one and destroys every named layer (boot).
+  void ResetLayers();
   // Ends a running transition and flips the back page to the front.
-  void Flip() override;
+  void Flip();
   // The transition overlay's opacity (the fade of a restart).
-  void SetTopLayerAlpha(int alpha) override;
-  void RegisterTags(CSorbeth& engine) override;
+  void SetTopLayerAlpha(int alpha);
 
   // --- layout ---------------------------------------------------------------------------------
   // The window's client size changed: the software back buffer keeps its size, the layout is
@@ -132,7 +115,6 @@ class CScreenContext : public IScreen {
   const std::shared_ptr<CScreenTransition>& SharedTransition() const { return transition_; }
   // The frame time of the last Update (ms).
   uint32_t Now() const { return now_; }
-  CScreenHooks& Hooks() { return hooks_; }
   const CPointerState& GetPointerState() const { return pointer_; }
   // The screenshot held by `takess` for `savess`.
   CSurface& HeldScreenshot() { return heldScreenshot_; }
@@ -161,7 +143,6 @@ class CScreenContext : public IScreen {
   CPointerMapping pointerMapping_;
   std::function<void(const CPointerMapping&)> pointerMappingCallback_;
   CPointerState pointer_;
-  CScreenHooks hooks_;
   std::shared_ptr<CScreenTransition> transition_;
   CSurface heldScreenshot_;
   uint32_t now_ = 0;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "anim/TweenBinding.h"
 #include "display/ProgressiveLayerSet.h"
-#include "display/TweenBinding.h"
 #include "graphics/SurfaceManager.h"
 
 namespace sorbeth {

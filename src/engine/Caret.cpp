@@ -1,6 +1,6 @@
 #include "engine/Caret.h"
 
-#include "save/RecordStream.h"
+#include "base/RecordStream.h"
 
 namespace sorbeth {
 

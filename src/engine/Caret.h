@@ -5,8 +5,8 @@
 #include <deque>
 #include <string>
 
+#include "base/Serializable.h"
 #include "engine/EngineState.h"
-#include "save/Serializable.h"
 #include "script/ScriptBlock.h"
 
 namespace sorbeth {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "save/RecordStream.h"
+#include "base/RecordStream.h"
 
 namespace sorbeth {
 
@@ -45,38 +45,28 @@ bool CKeyConfig::IsDown(int action) {
 }
 
 void CSorbethKeyConfig::BindDefaults() {
-  enum : int {
-    kLeft = 1,
-    kRight = 2,
-    kBackspace = 8,
-    kReturn = 13,
-    kShift = 16,
-    kControl = 17,
-    kEscape = 27,
-    kSpace = 32,
-    kUp = 38,
-    kDown = 40,
-    kA = 65,
-  };
-  const std::vector<int> show = {kLeft,      kKeyWheelDown, kReturn,     kRight, kEscape,
-                                 kBackspace, kSpace,        kKeyWheelUp, kUp,    kDown,
-                                 kA,         kShift,        kControl};
+  const std::vector<int> show = {kKeyLeftButton, kKeyWheelDown, kKeyReturn, kKeyRightButton,
+                                 kKeyEscape,     kKeyBackspace, kKeySpace,  kKeyWheelUp,
+                                 kKeyUp,         kKeyDown,      kKeyA,      kKeyShift,
+                                 kKeyControl};
   const std::map<int, std::vector<int>> defaults = {
-      {0, {kLeft, kKeyWheelDown, kReturn}},
-      {1, {kRight, kEscape}},
-      {2, {kRight, kEscape, kBackspace}},
-      {3, {kSpace, kBackspace}},
-      {4, show},
-      {5, {kKeyWheelUp, kUp}},
-      {6, {kRight, kEscape, kBackspace}},
-      {7, {kKeyWheelUp, kUp}},
-      {8, {kKeyWheelDown, kDown}},
-      {9, {kA}},
-      {10, show},
-      {11, {kRight, kEscape, kBackspace, kSpace, kKeyWheelUp, kUp, kA, kShift, kControl}},
-      {12, {kShift}},
-      {13, show},
-      {14, {kControl}},
+      {kAdvance, {kKeyLeftButton, kKeyWheelDown, kKeyReturn}},
+      {kRclickStart, {kKeyRightButton, kKeyEscape}},
+      {kRclickLeave, {kKeyRightButton, kKeyEscape, kKeyBackspace}},
+      {kHide, {kKeySpace, kKeyBackspace}},
+      {kShow, show},
+      {kBacklogOpen, {kKeyWheelUp, kKeyUp}},
+      {kBacklogClose, {kKeyRightButton, kKeyEscape, kKeyBackspace}},
+      {kBacklogBack, {kKeyWheelUp, kKeyUp}},
+      {kBacklogForward, {kKeyWheelDown, kKeyDown}},
+      {kAutoModeOn, {kKeyA}},
+      {kAutoModeStopByClick, show},
+      {kAutoModeStop,
+       {kKeyRightButton, kKeyEscape, kKeyBackspace, kKeySpace, kKeyWheelUp, kKeyUp, kKeyA,
+        kKeyShift, kKeyControl}},
+      {kCommandSkipOn, {kKeyShift}},
+      {kCommandSkipStop, show},
+      {kControlSkip, {kKeyControl}},
   };
   for (const auto& [action, keys] : defaults) {
     Clear(action);

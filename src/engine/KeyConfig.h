@@ -4,14 +4,31 @@
 #include <map>
 #include <set>
 
-#include "engine/EngineServices.h"
-#include "save/Serializable.h"
+#include "base/Serializable.h"
+#include "platform/KeyCodes.h"
+#include "platform/KeyStates.h"
 
 namespace sorbeth {
 
-// The wheel steps are pseudo-keys; they are never stored in an action's key set.
-inline constexpr int kKeyWheelUp = 136;
-inline constexpr int kKeyWheelDown = 137;
+// The engine actions that keys and buttons are bound to; the numbers are the `role` of the
+// `keyconfig` tag.
+enum EngineAction : int {
+  kAdvance = 0,               // advance a click wait, cut a transition, skip a video (mode 1)
+  kRclickStart = 1,           // start the right-click script, skip a video (mode 2)
+  kRclickLeave = 2,           // leave the right-click script
+  kHide = 3,                  // hide the message windows
+  kShow = 4,                  // show them again
+  kBacklogOpen = 5,           // open the backlog
+  kBacklogClose = 6,          // close it
+  kBacklogBack = 7,           // one backlog page back
+  kBacklogForward = 8,        // one backlog page forward
+  kAutoModeOn = 9,            // switch auto mode on
+  kAutoModeStopByClick = 10,  // stop auto mode while "stop by click" is on
+  kAutoModeStop = 11,         // stop auto mode otherwise
+  kCommandSkipOn = 12,        // switch command skip on
+  kCommandSkipStop = 13,      // stop command skip
+  kControlSkip = 14,          // control skip while held
+};
 
 class CKeyConfig {
  public:

@@ -2,26 +2,17 @@
 
 #include <ctime>
 
-#include "app/Configuration.h"
-#include "app/DynamicVariables.h"
-#include "app/Ini.h"
-#include "app/Log.h"
-#include "engine/EngineTags.h"
-#include "engine/NullServices.h"
+#include "anim/TweenRegistry.h"
+#include "base/DynamicVariables.h"
+#include "base/Ini.h"
+#include "base/Log.h"
+#include "engine/SaveData.h"
 #include "file/GameFile.h"
-#include "save/SaveData.h"
 #include "script/SorbethVariables.h"
 
 namespace sorbeth {
 
 namespace {
-
-template <class T, class Null>
-T* OrOwned(T* given, std::unique_ptr<T>& owned) {
-  if (given) return given;
-  owned = std::make_unique<Null>();
-  return owned.get();
-}
 
 constexpr const char* kCopyright =
     "Sorbeth scenario engine\n"
@@ -33,22 +24,25 @@ constexpr const char* kBuildDate = "Sun Jun  3 10:30:29 2012";
 
 }  // namespace
 
-CSorbeth::CSorbeth(const CEngineServices& services)
-    : services_(services), keyConfig_(nullptr), random_(static_cast<uint32_t>(std::time(nullptr))) {
-  services_.host = OrOwned<IEngineHost, CNullHost>(services.host, ownedHost_);
-  services_.keys = OrOwned<IKeyStates, CNullKeyStates>(services.keys, ownedKeys_);
-  services_.screen = OrOwned<IScreen, CNullScreen>(services.screen, ownedScreen_);
-  services_.messageLayers =
-      OrOwned<IMessageLayers, CNullMessageLayers>(services.messageLayers, ownedMessageLayers_);
-  services_.backlog = OrOwned<IBacklogView, CNullBacklogView>(services.backlog, ownedBacklog_);
-  services_.video = OrOwned<IVideoPlayback, CNullVideoPlayback>(services.video, ownedVideo_);
-  services_.http = OrOwned<IHttpJobState, CNullHttpJobState>(services.http, ownedHttp_);
-  services_.lua = OrOwned<ILuaHooks, CNullLuaHooks>(services.lua, ownedLua_);
-  services_.sound = OrOwned<ISoundControl, CNullSoundControl>(services.sound, ownedSound_);
+CEngineSetup CEngineSetup::FromConfiguration(IEngineHost* host) {
+  const CDynamicVariables& config = CDynamicVariables::Instance();
+  CEngineSetup setup;
+  setup.host = host;
+  setup.bootFile = config.GetString("ini.Boot");
+  setup.encoding = CharsetEncoding(config.GetString("ini.Charset"));
+  setup.debugMode = config.GetInt("ini.DebugMode");
+  setup.debugLevel = config.GetInt("ini.DebugLevel");
+  setup.gameDataPath = config.GetString("GameDataPath");
+  setup.saveDataPath = config.GetString("SaveDataPath");
+  return setup;
+}
 
-  keyConfig_.SetInput(services_.keys);
+CSorbeth::CSorbeth(CEngineSetup setup)
+    : setup_(std::move(setup)),
+      keyConfig_(nullptr),
+      random_(static_cast<uint32_t>(std::time(nullptr))) {
   variables_ = std::make_unique<CSorbethVariables>();
-  saveData_ = std::make_unique<CSaveData>(*this);
+  saveData_ = std::make_unique<CSaveData>(*this, setup_.saveDataPath);
   scripts_.SetReader(ReadGameFile);
   scripts_.SetTagConfigLoader([](const std::string& bytes, TextEncoding encoding) -> TagConfig {
     auto ini = std::make_shared<CIni>();
@@ -58,77 +52,113 @@ CSorbeth::CSorbeth(const CEngineServices& services)
     };
   });
   CLog::Instance().SetCallDepth([this] { return static_cast<int>(callStack_.size()); });
-
-  RegisterTags();
   keyConfig_.BindDefaults();
 }
 
 CSorbeth::~CSorbeth() {
-  if (settings_.transitionTween) StopTween(settings_.transitionTween);
+  if (transitionTween_) StopTween(transitionTween_);
+  // Tag handlers refer to the modules; they go first, then the modules, the last added first.
+  registry_ = CTagRegistry();
+  while (!modules_.empty()) modules_.pop_back();
   CLog::Instance().SetCallDepth(nullptr);
 }
 
-void CSorbeth::RegisterTags() {
-  RegisterPendingTags(*this);
-  RegisterControlFlowTags(*this);
-  RegisterWaitTags(*this);
-  RegisterHandlerTags(*this);
-  RegisterSystemTags(*this);
-  RegisterFileTags(*this);
-  RegisterVarTag(*this);
-  Screen().RegisterTags(*this);
+template <class T>
+void CSorbeth::Adopt(IEngineModule& module, T*& query) {
+  if (query) return;
+  query = dynamic_cast<T*>(&module);
+}
+
+void CSorbeth::AddModule(std::unique_ptr<IEngineModule> module) {
+  if (!module) return;
+  IEngineModule& added = *module;
+  modules_.push_back(std::move(module));
+  Adopt(added, keys_);
+  Adopt(added, screen_);
+  Adopt(added, messages_);
+  Adopt(added, backlog_);
+  Adopt(added, video_);
+  Adopt(added, http_);
+  Adopt(added, lua_);
+  Adopt(added, sound_);
+  keyConfig_.SetInput(keys_);
+  added.RegisterTags(*this);
+}
+
+void CSorbeth::UpdateModules(FrameSlot slot, uint32_t now) {
+  for (const auto& module : modules_) module->Update(slot, now);
+}
+
+bool CSorbeth::ShowMessageBox(const std::string& text, const std::string& caption, bool yesNo) {
+  return setup_.host && setup_.host->ShowMessageBox(text, caption, yesNo);
+}
+
+void CSorbeth::SetTitle(const std::string& title) {
+  if (setup_.host) setup_.host->SetTitle(title);
+}
+
+void CSorbeth::ToggleFullScreen() {
+  if (setup_.host) setup_.host->ToggleFullScreen();
+}
+
+void CSorbeth::OpenBrowser(const std::string& url) {
+  if (setup_.host) setup_.host->OpenBrowser(url);
+}
+
+void CSorbeth::StartEffects(const std::string& set, bool empty, bool continuation) {
+  if (messages_) messages_->StartEffects(set, empty, continuation);
+}
+
+bool CSorbeth::TakePointerEvent(bool click) {
+  bool& handled = click ? clickHandled_ : hoverHandled_;
+  if (handled) return false;
+  handled = true;
+  return true;
 }
 
 bool CSorbeth::Boot() {
-  const CDynamicVariables& config = CDynamicVariables::Instance();
-  std::string bootFile = config.GetString("ini.Boot");
-  encoding_ = CharsetEncoding(config.GetString("ini.Charset"));
+  encoding_ = setup_.encoding;
   variables_->SetEncoding(encoding_);
   scripts_.SetEncoding(encoding_);
   CLog::Instance().SetEncoding(encoding_);
 
-  MessageLayers().RemoveClickGlyph();
+  if (messages_) messages_->RemoveClickGlyph();
   SetAutoModeAllowed(false);
   skipAllowed_ = true;
 
-  settings_.autoModeIndicator.clear();
+  autoModeRules_.indicators.clear();
   macroFiles_ = {"macro.iet"};
 
-  caret_ = CCaret(bootFile);
+  caret_ = CCaret(setup_.bootFile);
   callStack_.clear();
   deferredCommands_.clear();
 
-  settings_.rclickRequested = settings_.hideRequested = settings_.backlogRequested = false;
-  settings_.rclickFile = "rclick.iet";
-  settings_.inRclick = false;
-  settings_.rclickDepth = 0;
-  settings_.autosaveMode = 0;
+  requests_ = CUserRequests();
+  const bool rightClickAllowed = rightClick_.allowed;
+  rightClick_ = CRightClickScript();
+  rightClick_.allowed = rightClickAllowed;
+  autosaveMode_ = 0;
 
-  CLog::Instance().SetMode(config.GetInt("ini.DebugMode"));
-  CLog::Instance().SetLevel(config.GetInt("ini.DebugLevel"));
+  CLog::Instance().SetMode(setup_.debugMode);
+  CLog::Instance().SetLevel(setup_.debugLevel);
 
-  settings_.stopAutoModeByClick = true;
-  settings_.stopAutoModeByStop = true;
-  settings_.autoModeSyncSe.clear();
-  settings_.currentMessageLayer.clear();
+  autoModeRules_.stopByClick = true;
+  autoModeRules_.stopByStop = true;
+  autoModeRules_.syncSe.clear();
+  currentMessageLayer_.clear();
 
-  settings_.hideAllowed = false;
-  settings_.backlogAllowed = false;
-  settings_.backlogLayer = "backlog";
+  windowRules_.hideAllowed = false;
+  windowRules_.backlogAllowed = false;
+  windowRules_.backlogLayer = "backlog";
 
-  if (settings_.transitionTween) StopTween(settings_.transitionTween);
-  settings_.transitionTween = 0;
-  settings_.transitionCuttable = true;
+  StopTransitionTween();
+  transitionCuttable_ = true;
   keyHandlers_.clear();
   eventHandlers_.fill(CScriptBlock());
+  luaHooks_ = CLuaHookNames();
 
-  services_.sound->Reset();
-  settings_.onEnterFrame.clear();
-  settings_.onClickWaitIn.clear();
-  settings_.onClickWaitOut.clear();
-
-  Screen().ResetLayers();
-  MessageLayers().Reset();
+  // Sounds, the layer tree and the message layers start over.
+  for (const auto& module : modules_) module->Boot();
 
   for (const char* name : {"s.bgmvol", "s.sevol", "s.voicevol", "s.automodewait"}) {
     variables_->SetInt(name, 1000);
@@ -136,23 +166,23 @@ bool CSorbeth::Boot() {
   saveData_->LoadPersistent();
 
   SetSystemVariables();
-  settings_.previousScreenDirection = settings_.screenDirection;
+  previousScreenDirection_ = screenDirection_;
   saveData_->ClearReplayRecords();
 
+  std::string bootFile = setup_.bootFile;
   if (scripts_.LoadScript(bootFile)) return true;
   caret_.file = bootFile;
   return false;
 }
 
 void CSorbeth::SetSystemVariables() {
-  const CDynamicVariables& config = CDynamicVariables::Instance();
   CSorbethVariables& v = *variables_;
   v.SetInt("s.opengles2capable", 0);
   v.SetString("s.engineversion", kEngineVersion);
   v.SetInt("s.minimumsupportversion", 1103);
   v.SetInt("s.savedataversion", 1000);
-  v.SetString("s.datapath", config.GetString("GameDataPath"));
-  v.SetString("s.savepath", config.GetString("SaveDataPath"));
+  v.SetString("s.datapath", setup_.gameDataPath);
+  v.SetString("s.savepath", setup_.saveDataPath);
   v.SetString("s.copyright", kCopyright);
   v.SetInt("s.status.automode", 0);
   v.SetInt("s.status.commandskip", 0);
@@ -235,9 +265,11 @@ bool CSorbeth::CallMacro(const CScriptBlock& command) {
 
 bool CSorbeth::ExecuteText(CScriptBlock& command, bool replaying) {
   size_t overflowAt = 0;
-  switch (MessageLayers().Print(command.name, overflowAt)) {
+  const IMessageLayers::PrintResult result =
+      messages_ ? messages_->Print(command.name, overflowAt) : IMessageLayers::PrintResult::Printed;
+  switch (result) {
     case IMessageLayers::PrintResult::Printed:
-      if (!replaying) saveData_->AppendPageRecord(settings_.currentMessageLayer, command);
+      if (!replaying) saveData_->AppendPageRecord(currentMessageLayer_, command);
       return false;
     case IMessageLayers::PrintResult::CannotFit:
       LogAt(2, command, "このシナリオブロックは単体で一行に収まらないため無視されます。(%s)",
@@ -256,7 +288,7 @@ bool CSorbeth::ExecuteText(CScriptBlock& command, bool replaying) {
   caret_.inserted.emplace_back(CScriptBlock::Text, command.line, rest);
   if (!replaying) {
     CScriptBlock printed(CScriptBlock::Text, command.line, command.name.substr(0, overflowAt));
-    saveData_->AppendPageRecord(settings_.currentMessageLayer, printed);
+    saveData_->AppendPageRecord(currentMessageLayer_, printed);
   }
   return false;
 }

@@ -1,9 +1,9 @@
 // The scenario interpreter. One instance per process, created by the main window and destroyed
-// with it. It owns the run-time subsystems, the execution cursor, the call stack and the tag
-// registry, and runs one frame of the scenario at a time.
+// with it. It owns the subsystem modules (engine/EngineModule.h), the execution cursor, the call
+// stack and the tag registry, and runs one frame of the scenario at a time: RunFrame is the whole
+// frame (tweens, input, frame update, drawing) for the main window and the test harnesses alike.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "display/TextEffectSets.h"
-#include "display/TweenRegistry.h"
+#include "base/TextEncoding.h"
 #include "engine/Caret.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineModule.h"
+#include "engine/EngineQueries.h"
 #include "engine/EngineState.h"
 #include "engine/KeyConfig.h"
 #include "engine/TagRegistry.h"
-#include "platform/TextCodec.h"
+#include "engine/WaitRules.h"
 #include "script/ScriptCache.h"
 
 namespace sorbeth {
@@ -46,17 +46,18 @@ enum EngineEvent : int {
   kEngineEventCount,
 };
 
-// The subsystems the engine drives; each may be left null, and a neutral stand-in is used.
-struct CEngineServices {
-  IEngineHost* host = nullptr;
-  IKeyStates* keys = nullptr;
-  IScreen* screen = nullptr;
-  IMessageLayers* messageLayers = nullptr;
-  IBacklogView* backlog = nullptr;
-  IVideoPlayback* video = nullptr;
-  IHttpJobState* http = nullptr;
-  ILuaHooks* lua = nullptr;
-  ISoundControl* sound = nullptr;
+// What the engine is told when it is made; boot and `reset` start over from these values.
+struct CEngineSetup {
+  IEngineHost* host = nullptr;  // the main window (may be null: boxes answer No, nothing shows)
+  std::string bootFile = "main.iet";
+  TextEncoding encoding = kShiftJis;
+  int debugMode = 0;
+  int debugLevel = 0;
+  std::string gameDataPath;  // the game folder, as `s.datapath` shows it
+  std::string saveDataPath;  // the folder of the save files
+
+  // ini.Boot, ini.Charset, ini.DebugMode, ini.DebugLevel, GameDataPath and SaveDataPath.
+  static CEngineSetup FromConfiguration(IEngineHost* host = nullptr);
 };
 
 class CSorbeth {
@@ -65,10 +66,24 @@ class CSorbeth {
   using CSorbethKeyConfig = sorbeth::CSorbethKeyConfig;
   using ReadMarks = std::map<std::string, std::set<uint32_t>>;
 
-  explicit CSorbeth(const CEngineServices& services = {});
+  explicit CSorbeth(CEngineSetup setup = {});
   ~CSorbeth();
   CSorbeth(const CSorbeth&) = delete;
   CSorbeth& operator=(const CSorbeth&) = delete;
+
+  // --- modules --------------------------------------------------------------------------------
+  // Takes the module, registers its tags and, when it implements one of the query interfaces of
+  // engine/EngineQueries.h or IKeyStates, asks it from now on (the first module that implements
+  // an interface answers for it).
+  void AddModule(std::unique_ptr<IEngineModule> module);
+  // The first module that is a T, or null.
+  template <class T>
+  T* Find() const {
+    for (const auto& module : modules_) {
+      if (T* found = dynamic_cast<T*>(module.get())) return found;
+    }
+    return nullptr;
+  }
 
   // --- tag registry and execution -------------------------------------------------------------
   CTagRegistry& Registry() { return registry_; }
@@ -78,7 +93,13 @@ class CSorbeth {
   bool Boot();
 
   // --- frames and states ----------------------------------------------------------------------
+  // One whole frame at `now`: tweens, input, the frame update, and the drawing unless `draw` is
+  // false (a late frame).
+  void RunFrame(uint32_t now, bool draw);
+  // The frame update alone (deferred calls, the modules' frame slots, the state machine).
   void FrameUpdate(uint32_t now);
+  // The drawing alone: the modules' draw slots, bottom to top.
+  void Draw();
   uint32_t Now() const { return now_; }
   int State() const { return caret_.state; }
   void SetState(int state);
@@ -96,6 +117,16 @@ class CSorbeth {
   void Defer(std::function<void()> call) { deferredCalls_.push_back(std::move(call)); }
   // The window's quit step (destroy while not in `Exit`): autosave and persistent data.
   void Quit();
+
+  // --- transitions ----------------------------------------------------------------------------
+  // Enters the `Transition` wait (when not in it already) that the tween `tween` ends; `cuttable`
+  // says whether a click or skipping may cut it short.
+  void WaitForTransition(int tween, bool cuttable);
+  // The pending transition tween, handed over and forgotten (0 when there is none).
+  int TakeTransitionTween();
+  // Stops the pending transition tween without ending anything.
+  void StopTransitionTween();
+  int TransitionTween() const { return transitionTween_; }
   // Ends a running transition: flips the screen and returns to the interrupted state.
   void CompleteTransition();
 
@@ -112,62 +143,51 @@ class CSorbeth {
   // Loads `file` into the script cache (`file` gets the name it was found under).
   bool LoadScript(std::string& file) { return scripts_.LoadScript(file); }
 
+  // --- the window -----------------------------------------------------------------------------
+  // A message box (false without a window or for an OK box), the title, full screen, the browser.
+  bool ShowMessageBox(const std::string& text, const std::string& caption, bool yesNo);
+  void SetTitle(const std::string& title);
+  void ToggleFullScreen();
+  void OpenBrowser(const std::string& url);
+
+  // --- the subsystems the state machine asks (null when the module is not there) ---------------
+  IScreen* Screen() const { return screen_; }
+  IMessageLayers* MessageLayers() const { return messages_; }
+  // Starts an effect set of the current message layer (see IMessageLayers::StartEffects).
+  void StartEffects(const std::string& set, bool empty, bool continuation);
+
   // --- state the tag handlers share -----------------------------------------------------------
+  const CEngineSetup& Setup() const { return setup_; }
   CCaret& Caret() { return caret_; }
   const std::string& CurrentFile() const { return caret_.file; }
   std::deque<CCaret>& CallStack() { return callStack_; }
   CScriptCache& Scripts() { return scripts_; }
   CSorbethVariables& Variables() { return *variables_; }
   CSaveData& SaveData() { return *saveData_; }
-  // The text effect records of `scetween`, per message layer and type.
-  CTextEffectSets& TextEffects() { return textEffects_; }
   CSorbethKeyConfig& KeyConfig() { return keyConfig_; }
   ReadMarks& Marks() { return readMarks_; }
   std::vector<std::string>& MacroFiles() { return macroFiles_; }
   std::map<int, CScriptBlock>& KeyHandlers() { return keyHandlers_; }
   CScriptBlock& EventHandler(EngineEvent event) { return eventHandlers_[event]; }
+  // Commands held back while a special state is active; they run when it is left.
   std::deque<CScriptBlock>& DeferredCommands() { return deferredCommands_; }
   TextEncoding Encoding() const { return encoding_; }
   std::mt19937& Random() { return random_; }
   int NextRandom() { return randomRange_(random_); }
 
-  IEngineHost& Host() { return *services_.host; }
-  IScreen& Screen() { return *services_.screen; }
-  IMessageLayers& MessageLayers() { return *services_.messageLayers; }
-  IKeyStates& Keys() { return *services_.keys; }
-
-  // Engine flags and settings of the wait, handler and system tags.
-  struct CSettings {
-    bool hideAllowed = false;
-    bool backlogAllowed = false;
-    bool rclickAllowed = false;
-    bool rclickRequested = false;
-    bool hideRequested = false;
-    bool backlogRequested = false;
-    bool stopAutoModeByClick = true;
-    bool stopAutoModeByStop = true;
-    bool clickHandled = false;
-    bool hoverHandled = false;
-    std::string rclickFile = "rclick.iet";
-    bool inRclick = false;
-    int rclickDepth = 0;
-    int autosaveMode = 0;
-    std::string currentMessageLayer;
-    std::string backlogLayer = "backlog";
-    std::vector<std::string> autoModeSyncSe;
-    std::set<std::string> hideWindows;
-    std::set<std::string> backlogHideWindows;
-    // Per message layer: the layer shown while auto mode is on (empty: none).
-    std::map<std::string, std::string> autoModeIndicator;
-    std::string onEnterFrame, onClickWaitIn, onClickWaitOut;
-    int screenDirection = 0;
-    int previousScreenDirection = 0;
-    TweenHandle transitionTween = 0;
-    // Whether a click or skipping may cut the running transition short.
-    bool transitionCuttable = true;
-    int videoSkipMode = 0;
-  };
-  CSettings& Settings() { return settings_; }
+  CAutoModeRules& AutoModeRules() { return autoModeRules_; }
+  CWindowRules& WindowRules() { return windowRules_; }
+  CRightClickScript& RightClick() { return rightClick_; }
+  CUserRequests& Requests() { return requests_; }
+  CLuaHookNames& LuaHookNames() { return luaHooks_; }
+  // The message layer that receives text.
+  std::string& CurrentMessageLayer() { return currentMessageLayer_; }
+  // 0 none, 1 on quit, 2 on quit and at every click wait.
+  int& AutosaveMode() { return autosaveMode_; }
+  int& VideoSkipMode() { return videoSkipMode_; }
+  // Only one pointer event of each kind (click, rollover) reaches the scenario per frame; true
+  // when this one may (and marks the kind as taken).
+  bool TakePointerEvent(bool click);
 
   // Writes `saveg.dat` (always when `force`, else when a "g." variable changed) and `system.dat`
   // (when an "s." variable changed).
@@ -181,7 +201,6 @@ class CSorbeth {
   static constexpr const char* kEngineVersion = "1.40.0.1463";
 
  private:
-  void RegisterTags();
   void SetSystemVariables();
   bool ExecuteText(CScriptBlock& command, bool replaying);
   bool CallMacro(const CScriptBlock& command);
@@ -189,6 +208,9 @@ class CSorbeth {
                     const std::map<std::string, std::string>& writtenValues, bool replaying);
   void RunEventHandler(EngineEvent event);
   void CallLuaHook(std::string& name, const char* hook);
+  void UpdateModules(FrameSlot slot, uint32_t now);
+  template <class T>
+  void Adopt(IEngineModule& module, T*& query);
 
   // State steps of the frame update; each returns true when the frame is done.
   enum class Step { Done, Again, EndFrame };
@@ -200,32 +222,47 @@ class CSorbeth {
   Step StepBacklog();
   Step StepVideo();
   Step StepHttp();
-  void HideMessageWindows();
+  void HideMessageWindows(const std::set<std::string>& layers);
   void RestoreMessageWindows(const std::set<std::string>& layers);
+  bool TextFinished() const { return !messages_ || messages_->IsTextFinished(); }
 
-  CEngineServices services_;
-  std::unique_ptr<IEngineHost> ownedHost_;
-  std::unique_ptr<IKeyStates> ownedKeys_;
-  std::unique_ptr<IScreen> ownedScreen_;
-  std::unique_ptr<IMessageLayers> ownedMessageLayers_;
-  std::unique_ptr<IBacklogView> ownedBacklog_;
-  std::unique_ptr<IVideoPlayback> ownedVideo_;
-  std::unique_ptr<IHttpJobState> ownedHttp_;
-  std::unique_ptr<ILuaHooks> ownedLua_;
-  std::unique_ptr<ISoundControl> ownedSound_;
+  CEngineSetup setup_;
+  std::vector<std::unique_ptr<IEngineModule>> modules_;
+  // The interfaces the state machine asks, each from the module that implements it.
+  IKeyStates* keys_ = nullptr;
+  IScreen* screen_ = nullptr;
+  IMessageLayers* messages_ = nullptr;
+  IBacklogView* backlog_ = nullptr;
+  IVideoPlayback* video_ = nullptr;
+  IHttpJobState* http_ = nullptr;
+  ILuaHooks* lua_ = nullptr;
+  ISoundChannels* sound_ = nullptr;
 
   bool autoModeAllowed_ = false;
   bool autoMode_ = false;
   bool skipAllowed_ = true;
   bool commandSkip_ = false;
   bool controlSkip_ = false;
-  CSettings settings_;
+  CAutoModeRules autoModeRules_;
+  CWindowRules windowRules_;
+  CRightClickScript rightClick_;
+  CUserRequests requests_;
+  CLuaHookNames luaHooks_;
+  std::string currentMessageLayer_;
+  int autosaveMode_ = 0;
+  int videoSkipMode_ = 0;
+  bool clickHandled_ = false;
+  bool hoverHandled_ = false;
+  int screenDirection_ = 0;
+  int previousScreenDirection_ = 0;
+  int transitionTween_ = 0;
+  // Whether a click or skipping may cut the running transition short.
+  bool transitionCuttable_ = true;
 
   CTagRegistry registry_;
   CSorbethKeyConfig keyConfig_;
   std::unique_ptr<CSorbethVariables> variables_;
   std::unique_ptr<CSaveData> saveData_;
-  CTextEffectSets textEffects_;
   std::mt19937 random_;
   std::uniform_int_distribution<int> randomRange_{0, 65535};
   TextEncoding encoding_ = kShiftJis;
@@ -243,7 +280,7 @@ class CSorbeth {
 
 }  // namespace sorbeth
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 namespace sorbeth {
 

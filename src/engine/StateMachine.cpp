@@ -1,37 +1,25 @@
 // One frame of the interpreter: the per-frame upkeep, then the state machine that runs commands or
 // serves the current wait.
-#include "app/Log.h"
-#include "display/TweenRegistry.h"
+#include "anim/TweenRegistry.h"
+#include "base/Log.h"
+#include "engine/SaveData.h"
 #include "engine/Sorbeth.h"
-#include "save/SaveData.h"
+#include "platform/KeyCodes.h"
 #include "script/SorbethVariables.h"
 
 namespace sorbeth {
 
 namespace {
 
-// Engine actions (see CSorbethKeyConfig).
-enum Action : int {
-  kAdvance = 0,
-  kRclickStart = 1,
-  kRclickLeave = 2,
-  kHide = 3,
-  kShow = 4,
-  kBacklogOpen = 5,
-  kBacklogClose = 6,
-  kBacklogBack = 7,
-  kBacklogForward = 8,
-  kAutoModeOn = 9,
-  kAutoModeStopByClick = 10,
-  kAutoModeStop = 11,
-  kCommandSkipOn = 12,
-  kCommandSkipStop = 13,
-  kControlSkip = 14,
-};
-
-constexpr int kKeyF5 = 116;
 constexpr int kFadeMilliseconds = 1000;
 }  // namespace
+
+void CSorbeth::RunFrame(uint32_t now, bool draw) {
+  UpdateModules(FrameSlot::kTweens, now);
+  UpdateModules(FrameSlot::kInput, now);
+  FrameUpdate(now);
+  if (draw) Draw();
+}
 
 void CSorbeth::FrameUpdate(uint32_t now) {
   now_ = now;
@@ -40,39 +28,32 @@ void CSorbeth::FrameUpdate(uint32_t now) {
   calls.swap(deferredCalls_);
   for (auto& call : calls) call();
 
-  services_.video->Update();
-  Screen().Update(now);
-  services_.sound->Update();
-
-  // The collected log text goes over the debug link once per frame; without a link it is dropped
-  // so that it cannot pile up.
+  for (FrameSlot slot : {FrameSlot::kVideo, FrameSlot::kLayerTree, FrameSlot::kControls,
+                         FrameSlot::kMessageWindows, FrameSlot::kMusic, FrameSlot::kDebugLink}) {
+    UpdateModules(slot, now);
+  }
+  // Whatever log text the debug link did not take is dropped, so that it cannot pile up.
   CLog::Instance().TakeOutgoing();
 
-  settings_.clickHandled = false;
-  settings_.hoverHandled = false;
+  clickHandled_ = false;
+  hoverHandled_ = false;
 
-  ISoundControl& sound = *services_.sound;
-  const int musicVolume = variables_->GetInt("s.bgmvol");
-  if (sound.MusicVolume() != musicVolume) sound.SetMusicVolume(musicVolume);
-  const int effectVolume = variables_->GetInt("s.sevol");
-  if (sound.EffectVolume() != effectVolume) sound.SetEffectVolume(effectVolume);
-  for (const std::string& channel : sound.Channels()) {
-    if (sound.IsChannelFading(channel)) continue;
-    if (!sound.IsChannelPlaying(channel)) {
-      sound.RemoveChannel(channel);
-      continue;
-    }
-    const std::string name = "s.segain." + channel;
-    if (variables_->Find(name) == nullptr) continue;
-    const int gain = variables_->GetInt(name);
-    if (sound.ChannelGain(channel) != gain) sound.SetChannelGain(channel, gain);
-  }
-
-  CallLuaHook(settings_.onEnterFrame, "OnEnterFrame");
+  UpdateModules(FrameSlot::kVolumes, now);
+  CallLuaHook(luaHooks_.onEnterFrame, "OnEnterFrame");
 
   while (true) {
     Step step = RunStateStep();
     if (step != Step::Again) break;
+  }
+}
+
+void CSorbeth::Draw() {
+  // A full-window video covers everything.
+  if (video_ && video_->IsPlaying()) return;
+  for (DrawSlot slot :
+       {DrawSlot::kBegin, DrawSlot::kLayerTree, DrawSlot::kTransitionOverlay, DrawSlot::kControls,
+        DrawSlot::kMessageWindows, DrawSlot::kSideLayers, DrawSlot::kEnd}) {
+    for (const auto& module : modules_) module->Draw(slot);
   }
 }
 
@@ -132,7 +113,7 @@ CSorbeth::Step CSorbeth::StepRunning() {
 CSorbeth::Step CSorbeth::StepWaiting() {
   CSorbethKeyConfig& keys = keyConfig_;
   if (autoMode_ &&
-      keys.IsTriggered(settings_.stopAutoModeByClick ? kAutoModeStopByClick : kAutoModeStop)) {
+      keys.IsTriggered(autoModeRules_.stopByClick ? kAutoModeStopByClick : kAutoModeStop)) {
     SetAutoMode(false, false);
     return Step::Done;
   }
@@ -149,57 +130,48 @@ CSorbeth::Step CSorbeth::StepWaiting() {
   if (caret_.state != TimedWait) {
     // Key handlers, in ascending key order; one whose jump or call fails lets the next try.
     for (auto it = keyHandlers_.begin(); it != keyHandlers_.end(); ++it) {
-      if (!Keys().IsTriggered(it->first)) continue;
+      if (!keys_ || !keys_->IsTriggered(it->first)) continue;
       const CScriptBlock handler = it->second;
       if (!RunHandler(handler)) return Step::EndFrame;
     }
 
-    if (settings_.screenDirection != settings_.previousScreenDirection) {
-      variables_->SetInt("s.status.screendirection", settings_.screenDirection);
-      variables_->SetInt("s.status.screendirectionprevious", settings_.previousScreenDirection);
-      settings_.previousScreenDirection = settings_.screenDirection;
+    if (screenDirection_ != previousScreenDirection_) {
+      variables_->SetInt("s.status.screendirection", screenDirection_);
+      variables_->SetInt("s.status.screendirectionprevious", previousScreenDirection_);
+      previousScreenDirection_ = screenDirection_;
       const CScriptBlock handler = eventHandlers_[kEventDirectionChange];
       if (!RunHandler(handler)) return Step::Again;
     }
 
-    if (!settings_.inRclick) {
-      if ((settings_.rclickAllowed && keys.IsTriggered(kRclickStart)) ||
-          settings_.rclickRequested) {
-        settings_.rclickRequested = false;
-        if (caret_.file != settings_.rclickFile && !Call(settings_.rclickFile, "")) {
-          settings_.inRclick = true;
-          settings_.rclickDepth = 0;
+    if (!rightClick_.inside) {
+      if ((rightClick_.allowed && keys.IsTriggered(kRclickStart)) || requests_.rightClick) {
+        requests_.rightClick = false;
+        if (caret_.file != rightClick_.file && !Call(rightClick_.file, "")) {
+          rightClick_.inside = true;
+          rightClick_.depth = 0;
           return Step::Again;
         }
       }
-    } else if (keys.IsTriggered(kRclickLeave) || settings_.rclickRequested) {
-      settings_.rclickRequested = false;
-      while (settings_.rclickDepth > 0 && !Return()) {
+    } else if (keys.IsTriggered(kRclickLeave) || requests_.rightClick) {
+      requests_.rightClick = false;
+      while (rightClick_.depth > 0 && !Return()) {
       }
-      Jump(settings_.rclickFile, "leave");
+      Jump(rightClick_.file, "leave");
       return Step::Again;
     }
 
-    if ((settings_.hideAllowed && keys.IsTriggered(kHide)) || settings_.hideRequested) {
-      settings_.hideRequested = false;
+    if ((windowRules_.hideAllowed && keys.IsTriggered(kHide)) || requests_.hide) {
+      requests_.hide = false;
       SetState(Hidden);
-      HideMessageWindows();
+      HideMessageWindows(windowRules_.hideWindows);
       return Step::Done;
     }
 
-    if ((settings_.backlogAllowed && keys.IsTriggered(kBacklogOpen)) ||
-        settings_.backlogRequested) {
-      settings_.backlogRequested = false;
-      if (services_.backlog->Open(settings_.backlogLayer)) return Step::Done;
+    if ((windowRules_.backlogAllowed && keys.IsTriggered(kBacklogOpen)) || requests_.backlog) {
+      requests_.backlog = false;
+      if (!backlog_ || backlog_->Open(windowRules_.backlogLayer)) return Step::Done;
       SetState(Backlog);
-      Screen().SetDraggableAll(false);
-      for (const std::string& layer : settings_.backlogHideWindows) {
-        Screen().FadeLayer(layer, false, kFadeMilliseconds);
-      }
-      MessageLayers().FinishEffects();
-      MessageLayers().CompleteText();
-      MessageLayers().StartEffects("hide", false, false);
-      MessageLayers().RemoveClickGlyph();
+      HideMessageWindows(windowRules_.backlogHideWindows);
       return Step::Done;
     }
 
@@ -211,24 +183,24 @@ CSorbeth::Step CSorbeth::StepWaiting() {
       SetCommandSkip(true, false);
       return Step::Done;
     }
-    if (CLog::Instance().Mode() != 0 && Keys().IsTriggered(kKeyF5)) {
+    if (CLog::Instance().Mode() != 0 && keys_ && keys_->IsTriggered(kKeyF5)) {
       DebugReload();
     }
   }
 
   if (caret_.state == ClickWait) {
     if (keys.IsTriggered(kAdvance) || IsSkipping()) {
-      if (MessageLayers().IsTextFinished()) {
+      if (TextFinished()) {
         caret_.waitUntil = 0;
-        MessageLayers().RemoveClickGlyph();
+        if (messages_) messages_->RemoveClickGlyph();
         SetState(Running);
         return Step::Again;
       }
-      MessageLayers().ShowAllText();
+      messages_->ShowAllText();
       variables_->SetInt("s.clickskip", 1);
     }
-    if (MessageLayers().IsTextFinished()) {
-      MessageLayers().ShowClickGlyph();
+    if (TextFinished()) {
+      if (messages_) messages_->ShowClickGlyph();
       if (caret_.waitUntil == 0 && autoMode_) {
         caret_.waitUntil = now_ + static_cast<uint32_t>(variables_->GetInt("s.automodewait"));
       }
@@ -238,10 +210,8 @@ CSorbeth::Step CSorbeth::StepWaiting() {
   if (caret_.waitUntil != 0 && caret_.waitUntil < now_) {
     bool mayEnd = true;
     if (autoMode_) {
-      for (const std::string& channel : settings_.autoModeSyncSe) {
-        const std::vector<std::string> channels = services_.sound->Channels();
-        if (std::find(channels.begin(), channels.end(), channel) != channels.end() &&
-            services_.sound->IsChannelPlaying(channel)) {
+      for (const std::string& channel : autoModeRules_.syncSe) {
+        if (sound_ && sound_->IsChannelPlaying(channel)) {
           mayEnd = false;
           break;
         }
@@ -250,14 +220,14 @@ CSorbeth::Step CSorbeth::StepWaiting() {
     if (mayEnd) {
       caret_.waitUntil = 0;
       caret_.waitForEffects = caret_.waitForEffectEnd = false;
-      MessageLayers().RemoveClickGlyph();
+      if (messages_) messages_->RemoveClickGlyph();
       SetState(Running);
       return Step::Again;
     }
   }
 
-  if ((caret_.waitForEffects && MessageLayers().IsTextFinished()) ||
-      (caret_.waitForEffectEnd && MessageLayers().AreEffectsOver())) {
+  if ((caret_.waitForEffects && TextFinished()) ||
+      (caret_.waitForEffectEnd && (!messages_ || messages_->AreEffectsOver()))) {
     caret_.waitUntil = 0;
     caret_.waitForEffects = caret_.waitForEffectEnd = false;
     SetState(Running);
@@ -266,45 +236,70 @@ CSorbeth::Step CSorbeth::StepWaiting() {
   return Step::Done;
 }
 
+void CSorbeth::WaitForTransition(int tween, bool cuttable) {
+  transitionTween_ = tween;
+  transitionCuttable_ = cuttable;
+  if (caret_.state != Transition) SetState(Transition);
+}
+
+int CSorbeth::TakeTransitionTween() {
+  const int tween = transitionTween_;
+  transitionTween_ = 0;
+  return tween;
+}
+
+void CSorbeth::StopTransitionTween() {
+  if (transitionTween_) StopTween(transitionTween_);
+  transitionTween_ = 0;
+}
+
 void CSorbeth::CompleteTransition() {
   if (caret_.state != Transition) return;
-  settings_.transitionTween = 0;
-  Screen().Flip();
+  transitionTween_ = 0;
+  if (screen_) screen_->Flip();
   LeaveSpecialState();
 }
 
 CSorbeth::Step CSorbeth::StepTransition() {
-  if (!settings_.transitionCuttable) return Step::Done;
+  if (!transitionCuttable_) return Step::Done;
   if (!keyConfig_.IsTriggered(kAdvance) && !IsSkipping()) return Step::Done;
   // Finishing the tween runs its completion, which flips and leaves the state.
-  if (settings_.transitionTween) FinishTween(settings_.transitionTween);
+  if (transitionTween_) FinishTween(transitionTween_);
   CompleteTransition();
   variables_->SetInt("s.clickskip", 1);
   return Step::Again;
 }
 
-void CSorbeth::HideMessageWindows() {
-  Screen().SetDraggableAll(false);
-  for (const std::string& layer : settings_.hideWindows) {
-    Screen().FadeLayer(layer, false, kFadeMilliseconds);
+// Hiding the windows and opening the backlog hide the same way; only the layers that fade with
+// the message windows differ.
+void CSorbeth::HideMessageWindows(const std::set<std::string>& layers) {
+  if (screen_) {
+    screen_->SetDraggableAll(false);
+    for (const std::string& layer : layers) screen_->FadeLayer(layer, false, kFadeMilliseconds);
   }
-  MessageLayers().FinishEffects();
-  MessageLayers().CompleteText();
-  MessageLayers().StartEffects("hide", false, false);
-  MessageLayers().RemoveClickGlyph();
+  if (messages_) {
+    messages_->FinishEffects();
+    messages_->CompleteText();
+    messages_->StartEffects("hide", false, false);
+    messages_->RemoveClickGlyph();
+  }
 }
 
 void CSorbeth::RestoreMessageWindows(const std::set<std::string>& layers) {
-  Screen().SetDraggableAll(true);
-  for (const std::string& layer : layers) Screen().FadeLayer(layer, true, kFadeMilliseconds);
-  MessageLayers().FinishEffects();
-  MessageLayers().StartEffects("show", false, false);
+  if (screen_) {
+    screen_->SetDraggableAll(true);
+    for (const std::string& layer : layers) screen_->FadeLayer(layer, true, kFadeMilliseconds);
+  }
+  if (messages_) {
+    messages_->FinishEffects();
+    messages_->StartEffects("show", false, false);
+  }
 }
 
 CSorbeth::Step CSorbeth::StepHidden() {
   if (keyConfig_.IsTriggered(kShow)) {
     LeaveSpecialState();
-    RestoreMessageWindows(settings_.hideWindows);
+    RestoreMessageWindows(windowRules_.hideWindows);
   }
   return Step::Done;
 }
@@ -312,28 +307,27 @@ CSorbeth::Step CSorbeth::StepHidden() {
 CSorbeth::Step CSorbeth::StepBacklog() {
   bool close = keyConfig_.IsTriggered(kBacklogClose);
   if (!close && keyConfig_.IsTriggered(kBacklogBack)) {
-    close = services_.backlog->PageStep(-1);
+    close = !backlog_ || backlog_->PageStep(-1);
   } else if (!close && keyConfig_.IsTriggered(kBacklogForward)) {
-    close = services_.backlog->PageStep(+1);
+    close = !backlog_ || backlog_->PageStep(+1);
   }
   if (close) {
     LeaveSpecialState();
-    RestoreMessageWindows(settings_.backlogHideWindows);
-    services_.backlog->Close();
+    RestoreMessageWindows(windowRules_.backlogHideWindows);
+    if (backlog_) backlog_->Close();
   }
   return Step::Done;
 }
 
 CSorbeth::Step CSorbeth::StepVideo() {
-  IVideoPlayback& video = *services_.video;
-  if (!video.IsPlaying()) {
+  if (!video_ || !video_->IsPlaying()) {
     LeaveSpecialState();
     return Step::Done;
   }
-  const int mode = settings_.videoSkipMode;
+  const int mode = videoSkipMode_;
   if ((mode == 1 && (keyConfig_.IsTriggered(kAdvance) || IsSkipping())) ||
       (mode == 2 && keyConfig_.IsTriggered(kRclickStart))) {
-    video.Stop();
+    video_->Stop();
     LeaveSpecialState();
     variables_->SetInt("s.clickskip", 1);
   }
@@ -341,7 +335,7 @@ CSorbeth::Step CSorbeth::StepVideo() {
 }
 
 CSorbeth::Step CSorbeth::StepHttp() {
-  if (services_.http->IsFinished()) LeaveSpecialState();
+  if (!http_ || http_->IsFinished()) LeaveSpecialState();
   return Step::Done;
 }
 
@@ -356,9 +350,9 @@ void CSorbeth::SetState(int state) {
   if (state == Exit) WritePersistent(true);
   if (state == Hidden) RunEventHandler(kEventHideIn);
   if (state == Backlog) RunEventHandler(kEventBacklogIn);
-  if (state == ClickWait) CallLuaHook(settings_.onClickWaitIn, "OnClickWaitIn");
+  if (state == ClickWait) CallLuaHook(luaHooks_.onClickWaitIn, "OnClickWaitIn");
   if (previous == ClickWait && state == Running) {
-    CallLuaHook(settings_.onClickWaitOut, "OnClickWaitOut");
+    CallLuaHook(luaHooks_.onClickWaitOut, "OnClickWaitOut");
   }
 }
 
@@ -390,8 +384,9 @@ void CSorbeth::RunEventHandler(EngineEvent event) {
 
 void CSorbeth::CallLuaHook(std::string& name, const char* hook) {
   if (name.empty()) return;
+  if (!lua_) return;
   std::string error;
-  if (services_.lua->Call(name, error)) {
+  if (lua_->Call(name, error)) {
     Log(1, "[Lua] %s -> %s(): %s", Utf8Text{hook}, name, error);
     name.clear();
   }
@@ -401,9 +396,9 @@ void CSorbeth::SetAutoMode(bool on, bool force) {
   if (on && !force && !autoModeAllowed_) return;
   if (autoMode_ == on) return;
   autoMode_ = on;
-  auto indicator = settings_.autoModeIndicator.find(settings_.currentMessageLayer);
-  if (indicator != settings_.autoModeIndicator.end() && !indicator->second.empty()) {
-    Screen().ShowLayer(indicator->second, on);
+  auto indicator = autoModeRules_.indicators.find(currentMessageLayer_);
+  if (indicator != autoModeRules_.indicators.end() && !indicator->second.empty() && screen_) {
+    screen_->ShowLayer(indicator->second, on);
   }
   variables_->SetInt("s.status.automode", on ? 1 : 0);
   if (!on && caret_.state == ClickWait) caret_.waitUntil = 0;

@@ -1,6 +1,7 @@
 // The map from scenario tag name to the handler that performs it.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,13 @@ class CTagRegistry {
     return it == handlers_.end() ? nullptr : &it->second;
   }
   size_t Size() const { return handlers_.size(); }
+  // Every registered name, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : handlers_) names.push_back(entry.first);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   // Registers a member function of a group of handlers; the handler keeps the group alive.
   template <class Group>

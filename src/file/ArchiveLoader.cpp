@@ -5,10 +5,10 @@
 #include <limits>
 #include <vector>
 
+#include "base/RecordStream.h"
 #include "file/ArchiveKey.h"
 #include "file/ArchiveTable.h"
 #include "file/File.h"
-#include "save/RecordStream.h"
 
 namespace sorbeth {
 namespace {

@@ -10,8 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/DynamicVariables.h"
-#include "platform/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace sorbeth {
 namespace {
@@ -295,18 +294,11 @@ bool ChangeDirectory(const std::string& path) {
   return chdir(ToDiskSeparators(path).c_str()) != 0;
 }
 
-bool EnterSaveDataDirectory() {
-  return ChangeDirectory(CDynamicVariables::Instance().GetString("SaveDataPath"));
-}
-
-bool EnterGameDataDirectory() {
-  return ChangeDirectory(CDynamicVariables::Instance().GetString("GameDataPath"));
-}
-
-CSaveDataDirectory::CSaveDataDirectory() : failed_(EnterSaveDataDirectory()) {}
-
-CSaveDataDirectory::~CSaveDataDirectory() {
-  EnterGameDataDirectory();
+std::string JoinDiskPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return ToDiskSeparators(name);
+  std::string path = ToDiskSeparators(folder);
+  if (path.back() != '/') path += '/';
+  return path + ToDiskSeparators(name);
 }
 
 }  // namespace sorbeth

@@ -60,28 +60,12 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 // open). Returns true on failure.
 bool DeleteDiskFile(const std::string& name);
 
-// Sets the process's current directory. Returns true on failure.
+// Sets the process's current directory (start-up only). Returns true on failure.
 bool ChangeDirectory(const std::string& path);
 
-// The working-directory convention: game files are named relative to the game directory
-// (`GameDataPath` in the configuration store), save data relative to the save directory
-// (`SaveDataPath`). Every access to save data is bracketed by this scope: it enters the save
-// directory on construction and returns to the game directory on destruction.
-class CSaveDataDirectory {
- public:
-  CSaveDataDirectory();
-  ~CSaveDataDirectory();
-  CSaveDataDirectory(const CSaveDataDirectory&) = delete;
-  CSaveDataDirectory& operator=(const CSaveDataDirectory&) = delete;
-  // True when the save directory could not be entered.
-  bool Failed() const { return failed_; }
-
- private:
-  bool failed_;
-};
-
-// The two halves of the convention, for code that cannot use a scope. Both return true on failure.
-bool EnterSaveDataDirectory();
-bool EnterGameDataDirectory();
+// `name` (game separators allowed) inside `folder`, as a disk path; `name` alone when the folder
+// is empty. Save files are opened by such paths, so the working directory never changes after
+// start-up.
+std::string JoinDiskPath(const std::string& folder, const std::string& name);
 
 }  // namespace sorbeth

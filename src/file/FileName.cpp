@@ -1,4 +1,5 @@
 #include "file/FileName.h"
+#include "base/Numbers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -121,7 +122,7 @@ std::string CUrl::Normalise(const std::string& path) const {
 }
 
 int CUrl::GetPort() const {
-  return port_.empty() ? 0 : std::atoi(port_.c_str());
+  return port_.empty() ? 0 : Atoi(port_);
 }
 
 std::string CUrl::GetQuery(bool dropMark) const {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace sorbeth {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "save/RecordStream.h"
-#include "save/Serializable.h"
+#include "base/RecordStream.h"
+#include "base/Serializable.h"
 
 namespace sorbeth {
 

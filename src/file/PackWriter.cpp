@@ -11,11 +11,11 @@
 #include <limits>
 #include <set>
 
+#include "base/RecordStream.h"
+#include "base/TextCodec.h"
 #include "file/ArchiveKey.h"
 #include "file/DiskFiles.h"
 #include "file/PackEntry.h"
-#include "platform/TextCodec.h"
-#include "save/RecordStream.h"
 
 namespace sorbeth {
 namespace {

@@ -31,8 +31,8 @@ class CFileImageStream : public IImageStream {
 }  // namespace
 
 std::unique_ptr<IImageStream> CPackFileImageSource::Open(const std::string& name) {
-  std::unique_ptr<CFile> file = factory_->Create();
-  if (!file || file->Open(name)) return nullptr;
+  auto file = std::make_unique<CSorbethPackFile>();
+  if (file->Open(name)) return nullptr;
   return std::make_unique<CFileImageStream>(std::move(file));
 }
 

@@ -1,12 +1,6 @@
 #include "graphics/RendererSelection.h"
 
-#include "app/DynamicVariables.h"
-
 namespace sorbeth {
-
-bool IsSoftwareRenderForced(bool fsrSwitch) {
-  return fsrSwitch || CDynamicVariables::Instance().GetBool("ini.ForceSoftwareRender");
-}
 
 bool SelectRenderer(bool forceSoftware, IRenderWindow& window, const CRendererMakers& makers,
                     CRendererSelection& out) {

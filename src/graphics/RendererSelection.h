@@ -9,9 +9,6 @@
 
 namespace sorbeth {
 
-// The switch "fsr" on the command line, or else the setting ini.ForceSoftwareRender.
-bool IsSoftwareRenderForced(bool fsrSwitch);
-
 struct CRendererMakers {
   // Adds the accelerated renderer with its layer and surface factories (tried first unless the
   // software renderer is forced). Empty while this platform has none.

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/TextCodec.h"
+#include "base/TextCodec.h"
 #include "script/Variables.h"
 
 namespace sorbeth {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace sorbeth {
 

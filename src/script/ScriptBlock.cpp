@@ -1,6 +1,6 @@
 #include "script/ScriptBlock.h"
 
-#include "save/RecordStream.h"
+#include "base/RecordStream.h"
 
 namespace sorbeth {
 

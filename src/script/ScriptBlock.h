@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "save/Serializable.h"
+#include "base/Serializable.h"
 
 namespace sorbeth {
 

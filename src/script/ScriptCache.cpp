@@ -1,6 +1,6 @@
 #include "script/ScriptCache.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 namespace sorbeth {
 

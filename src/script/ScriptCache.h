@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/TextCodec.h"
+#include "base/TextCodec.h"
 #include "script/ScriptBlock.h"
 #include "script/SorbethParser.h"
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace sorbeth {
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/Numbers.h"
 #include "script/ParserMessages.h"
 
 namespace sorbeth {
@@ -161,7 +162,7 @@ void CSorbethParser::Preprocess(const std::string& name, const Attributes& attri
 }
 
 void CSorbethParser::ApplyLineTag(const Attributes& attributes) {
-  if (std::atoi(Value(attributes, "allow").c_str()) != 0) {
+  if (Atoi(Value(attributes, "allow")) != 0) {
     const std::string& prefix = Value(attributes, "prefix");
     SetLineTag(true, prefix.empty() ? 0 : prefix[0]);
   } else {

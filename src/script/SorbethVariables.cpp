@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "save/RecordStream.h"
+#include "base/RecordStream.h"
 
 namespace sorbeth {
 namespace {

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "save/Serializable.h"
+#include "base/Serializable.h"
 #include "script/Compute.h"
 
 namespace sorbeth {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/DynamicVariables.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowBackend.h"
+#include "base/DynamicVariables.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "support/TestSupport.h"
 
@@ -39,13 +39,14 @@ class CFakeEngine : public IGameEngine {
     log_.booted = true;
     return setup_.bootFails;
   }
-  void FrameUpdate(uint32_t now) override {
+  // Samples the input as the engine's input module does, then the frame's work.
+  void RunFrame(uint32_t now, bool draw) override {
+    window_.Input().Sample(now);
     log_.frameTimes.push_back(now);
     int frame = static_cast<int>(log_.frameTimes.size());
     if (setup_.onFrame) setup_.onFrame(frame, window_.Input());
     if (frame == setup_.exitAtFrame) exit_ = true;
-  }
-  void Draw() override {
+    if (!draw) return;
     ++log_.draws;
     std::fill(pixels_.begin(), pixels_.end(), static_cast<uint8_t>(log_.frameTimes.size()));
   }
@@ -80,10 +81,9 @@ class MainWindowTest : public ::testing::Test {
     settings.report = [this](const std::string& line) { reports_.push_back(line); };
     auto platform = std::make_unique<CHeadlessWindow>(clock_, std::move(settings));
     headless_ = platform.get();
-    window_ = std::make_unique<CMainWindow>(
-        std::move(platform),
-        [this](CMainWindow& window) { return std::make_unique<CFakeEngine>(window, setup_, log_); },
-        [this](uint32_t now) { tweenTimes_.push_back(now); });
+    window_ = std::make_unique<CMainWindow>(std::move(platform), [this](CMainWindow& window) {
+      return std::make_unique<CFakeEngine>(window, setup_, log_);
+    });
   }
 
   bool Create(int width = 800, int height = 600, unsigned style = kWindowOverlapped) {
@@ -93,7 +93,6 @@ class MainWindowTest : public ::testing::Test {
   std::shared_ptr<CVirtualClock> clock_ = std::make_shared<CVirtualClock>();
   EngineSetup setup_;
   EngineLog log_;
-  std::vector<uint32_t> tweenTimes_;
   std::vector<std::string> reports_;
   CHeadlessWindow* headless_ = nullptr;
   std::unique_ptr<CMainWindow> window_;
@@ -168,8 +167,6 @@ TEST_F(MainWindowTest, TheScenarioEndingClosesWithoutTheQuitStep) {
   EXPECT_EQ(window_->Run(), 0);
   EXPECT_EQ(log_.frameTimes.size(), 5u);
   EXPECT_EQ(log_.quits, 0);
-  // Every frame advanced the tweens to its time before the engine's update.
-  EXPECT_EQ(tweenTimes_, log_.frameTimes);
 }
 
 TEST_F(MainWindowTest, ClosingRunsTheQuitStepOnce) {

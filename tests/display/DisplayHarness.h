@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "anim/TweenRegistry.h"
 #include "app/Configuration.h"
-#include "app/DynamicVariables.h"
-#include "app/Log.h"
+#include "base/DynamicVariables.h"
+#include "base/Log.h"
+#include "display/MessageWindowTargets.h"
 #include "display/ScreenContext.h"
-#include "display/TweenRegistry.h"
 #include "engine/EngineHarness.h"
 #include "engine/Sorbeth.h"
 #include "file/ArchiveTable.h"
@@ -21,6 +22,7 @@
 #include "graphics/Surface.h"
 #include "support/ImageSupport.h"
 #include "support/TestSupport.h"
+#include "tags/display/ScreenModule.h"
 
 namespace sorbeth::test {
 
@@ -44,6 +46,19 @@ class CFakePointer : public IPointerInput {
   bool known = false;
 };
 
+// Message windows for the "~" names of the layer tags, answered by the test.
+class CFakeMessageWindows : public IEngineModule, public IMessageWindowTargets {
+ public:
+  IDisplayObject* FindMessageWindow(const std::string& name) override {
+    return find ? find(name) : nullptr;
+  }
+  CMessageWindowTweenTarget FindMessageWindowTweenTarget(const std::string& name) override {
+    return findTweenTarget ? findTweenTarget(name) : CMessageWindowTweenTarget{};
+  }
+  std::function<IDisplayObject*(const std::string&)> find;
+  std::function<CMessageWindowTweenTarget(const std::string&)> findTweenTarget;
+};
+
 struct CDisplayOptions {
   int windowWidth = 32;
   int windowHeight = 24;
@@ -56,12 +71,11 @@ struct CDisplayOptions {
 class CDisplayHarness : public CGameFolderFixture {
  public:
   explicit CDisplayHarness(const Files& files, const CDisplayOptions& options = {})
-      : CGameFolderFixture(files, "CHARSET=UTF-8\nDEBUG_MODE=" +
-                                      std::to_string(options.debugMode) +
-                                      "\nDEBUG_LEVEL=3\nWIDTH=" +
-                                      std::to_string(options.logicalWidth) +
-                                      "\nHEIGHT=" + std::to_string(options.logicalHeight) + "\n" +
-                                      options.extraIni),
+      : CGameFolderFixture(files,
+                           "CHARSET=UTF-8\nDEBUG_MODE=" + std::to_string(options.debugMode) +
+                               "\nDEBUG_LEVEL=3\nWIDTH=" + std::to_string(options.logicalWidth) +
+                               "\nHEIGHT=" + std::to_string(options.logicalHeight) + "\n" +
+                               options.extraIni),
         window(options.windowWidth, options.windowHeight) {
     CScreenSetup setup = CScreenSetup::FromConfiguration(false);
     setup.window = &window;
@@ -69,23 +83,19 @@ class CDisplayHarness : public CGameFolderFixture {
     setup.pointer = &pointer;
     initFailed = screen.Init(setup);
 
-    CEngineServices services;
-    services.host = &host;
-    services.keys = &keys;
-    services.messageLayers = &messages;
-    services.screen = &screen;
-    engine = std::make_unique<CSorbeth>(services);
+    engine = std::make_unique<CSorbeth>(CEngineSetup::FromConfiguration(&host));
+    AddStandardModules(*engine);
+    engine->AddModule(std::make_unique<CFakeKeysModule>(keys));
+    engine->AddModule(std::make_unique<CMessageLayersModule>(messages));
+    engine->AddModule(std::make_unique<CScreenModule>(std::move(ownedScreen_)));
   }
 
-  // The engine goes before the screen it draws on.
   ~CDisplayHarness() override { engine.reset(); }
 
   // One frame `step` ms after the previous one: tweens, the engine's update, the draw.
   void Frame(uint32_t step = 16) {
     now += step;
-    UpdateTweens(now);
-    engine->FrameUpdate(now);
-    screen.Draw();
+    engine->RunFrame(now, true);
     keys.triggered.clear();
   }
   void Frames(int count) {
@@ -107,12 +117,20 @@ class CDisplayHarness : public CGameFolderFixture {
 
   const ISurface& BackBuffer() { return screen.GetSoftwareRenderer()->GetBackBuffer(); }
 
+  // The screen's own text effect sets and module (the engine owns them).
+  CScreenModule& ScreenModule() { return *engine->Find<CScreenModule>(); }
+
+ private:
+  std::unique_ptr<CScreenContext> ownedScreen_ = std::make_unique<CScreenContext>();
+
+ public:
   CTestWindow window;
   CFakeKeys keys;
   CFakePointer pointer;
   CFakeHost host;
   CRecordingMessageLayers messages;
-  CScreenContext screen;
+  // Owned by the engine's screen module once the harness is built.
+  CScreenContext& screen = *ownedScreen_;
   bool initFailed = false;
 };
 

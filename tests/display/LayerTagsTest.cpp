@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "DisplayHarness.h"
+#include "engine/SaveData.h"
 #include "graphics/GraphicLoader.h"
-#include "save/SaveData.h"
 
 namespace sorbeth::test {
 namespace {
@@ -187,9 +187,11 @@ TEST(LayerTags, LydragStartsADragOnlyOnDraggableLayers) {
 TEST(LayerTags, MessageWindowPropertiesThroughTheHook) {
   CDisplayHarness h(TagFiles("[lyprop id=~msg left=7][lyprop id=~other left=1][stop]"));
   CDisplayObject window;
-  h.screen.Hooks().findMessageWindow = [&](const std::string& name) {
+  auto windows = std::make_unique<CFakeMessageWindows>();
+  windows->find = [&](const std::string& name) {
     return name == "msg" ? static_cast<IDisplayObject*>(&window) : nullptr;
   };
+  h.engine->AddModule(std::move(windows));
   ASSERT_FALSE(h.Boot());
   h.Frame();
   EXPECT_EQ(window.GetLeft(), 7);

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "DisplayHarness.h"
-#include "support/BlendOracle.h"
 #include "graphics/LayerPainter.h"
+#include "support/BlendOracle.h"
 
 namespace sorbeth::test {
 namespace {
@@ -185,8 +185,7 @@ TEST(Scene, RootPropertiesMoveTheWholeSceneAndHiddenScalesDrawNothing) {
   RunScene(h);
   EXPECT_EQ(h.engine->SaveData().LayerRecords().count("!"), 1u);
   // The first two frames start from a cleared buffer; the scene is then drawn 3, 2 further on.
-  auto expected =
-      MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, [](int, int) { return 0u; });
+  auto expected = MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, [](int, int) { return 0u; });
   auto background = ExpectedBackground();
   BlendImage(
       *expected, 3, 2, kWidth - 3, kHeight - 2, [&](int x, int y) { return BackgroundPixel(x, y); },

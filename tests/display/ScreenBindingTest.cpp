@@ -2,6 +2,7 @@
 // file layer, and the hooks other subsystems add to the frame.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,35 +31,62 @@ TEST(ScreenBinding, ImagesComeFromTheArchivesAndNamesMayOmitTheExtension) {
   EXPECT_EQ(h.screen.GetSurfaceManager()->GetActiveSurfaces().count("img/pic"), 1u);
 }
 
-TEST(ScreenBinding, FrameCompositionOrderAndThePausesOfTransitionsAndVideos) {
-  CDisplayHarness h(Files{{"main.iet", "[stop]"}});
+// A module that records the slots it is called in, and plays a video while `video` is true.
+class CRecordingModule : public IEngineModule, public IVideoPlayback {
+ public:
+  void Update(FrameSlot slot, uint32_t) override {
+    if (slot == FrameSlot::kControls) calls.push_back("update controls");
+    if (slot == FrameSlot::kMessageWindows) calls.push_back("update windows");
+  }
+  void Draw(DrawSlot slot) override {
+    if (slot == DrawSlot::kTransitionOverlay && transitionRunning()) calls.push_back("overlay");
+    if (slot == DrawSlot::kControls) calls.push_back("controls");
+    if (slot == DrawSlot::kMessageWindows) calls.push_back("windows");
+  }
+  bool IsPlaying() override { return video; }
+  void Stop() override { video = false; }
+
   std::vector<std::string> calls;
-  bool transition = false, video = false;
-  CScreenHooks& hooks = h.screen.Hooks();
-  hooks.isTransitionRunning = [&] { return transition; };
-  hooks.isVideoPlaying = [&] { return video; };
-  hooks.drawTransitionOverlay = [&](const CMatrix2D&) { calls.push_back("overlay"); };
-  hooks.updateControls = [&](const CMatrix2D&) { calls.push_back("update controls"); };
-  hooks.drawControls = [&](const CMatrix2D&) { calls.push_back("controls"); };
-  hooks.updateMessageWindows = [&](const CMatrix2D&) { calls.push_back("update windows"); };
-  hooks.drawMessageWindows = [&](const CMatrix2D&) { calls.push_back("windows"); };
+  bool video = false;
+  std::function<bool()> transitionRunning;
+};
+
+TEST(ScreenBinding, FrameCompositionOrderAndThePausesOfTransitionsAndVideos) {
+  // A click on the layer sets `hit`, unless a transition that input cannot cut is running.
+  CDisplayHarness h(
+      Files{{"main.iet",
+             "[lyc id=a file=red.png][flip][setonclick id=a label=hit][stop]\n"
+             "*hit\n[var name=hit data=1][trans type=1 time=100000 input=0][stop]"},
+            {"red.png", EncodeImage(*MakeImage(32, 24, ISurface::PIXEL_X8R8G8B8,
+                                               [](int, int) { return 0xFFFF0000u; }))}});
+  auto recorder = std::make_unique<CRecordingModule>();
+  CRecordingModule& r = *recorder;
+  r.transitionRunning = [&] { return h.screen.IsTransitionRunning(); };
+  h.engine->AddModule(std::move(recorder));
   ASSERT_FALSE(h.Boot());
 
   h.Frame();
-  EXPECT_EQ(calls,
+  EXPECT_EQ(r.calls,
             (std::vector<std::string>{"update controls", "update windows", "controls", "windows"}));
   EXPECT_EQ(h.window.presented, 1);
 
-  calls.clear();
-  transition = true;  // no updates, the overlay over the tree
-  h.Frame();
-  EXPECT_EQ(calls, (std::vector<std::string>{"overlay", "controls", "windows"}));
+  h.Click(5, 5);  // the handler runs and starts the transition
+  EXPECT_EQ(h.Var("hit"), "1");
+  ASSERT_TRUE(h.screen.IsTransitionRunning());
+  r.calls.clear();
+  h.engine->Variables().SetString("hit", "0");
+  h.Click(5, 5);  // no pointer events while the transition runs; the overlay is over the tree
+  EXPECT_EQ(h.Var("hit"), "0");
+  EXPECT_EQ(r.calls, (std::vector<std::string>{
+                         "update controls", "update windows", "overlay", "controls", "windows",
+                         "update controls", "update windows", "overlay", "controls", "windows"}));
 
-  calls.clear();
-  video = true;  // nothing drawn or presented
+  r.calls.clear();
+  const int presented = h.window.presented;
+  r.video = true;  // nothing drawn or presented
   h.Frame();
-  EXPECT_TRUE(calls.empty());
-  EXPECT_EQ(h.window.presented, 2);
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"update controls", "update windows"}));
+  EXPECT_EQ(h.window.presented, presented);
 }
 
 }  // namespace

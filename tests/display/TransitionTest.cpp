@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "DisplayHarness.h"
-#include "display/LayerTags.h"
 #include "display/RuleMask.h"
 #include "display/ScreenTransition.h"
+#include "tags/display/LayerTags.h"
 
 namespace sorbeth::test {
 namespace {
@@ -204,7 +204,7 @@ TEST(Transition, FlipEndsARunningTransition) {
   h.engine->Execute(CScriptBlock(CScriptBlock::Tag, 1, "flip"), false);
   EXPECT_EQ(h.engine->State(), Running);
   EXPECT_FALSE(h.screen.GetTransition()->IsRunning());
-  EXPECT_EQ(h.engine->Settings().transitionTween, 0);
+  EXPECT_EQ(h.engine->TransitionTween(), 0);
 }
 
 TEST(Transition, SecondTransReplacesTheFirstAndTheyEndWithOneFlip) {

@@ -5,7 +5,7 @@
 
 #include "DisplayHarness.h"
 #include "display/DisplayObject.h"
-#include "save/SaveData.h"
+#include "engine/SaveData.h"
 
 namespace sorbeth::test {
 namespace {
@@ -204,10 +204,12 @@ TEST(TweenTags, PercentScalesRootAndMessageWindowTargets) {
       LayerScript("[lytween id=a param=xscale from=100 to=150 msec=100]"
                   "[lytween id=! param=top from=0 to=-8 msec=100]"
                   "[lytween id=~win param=rotate from=0 to=90 msec=100 repeat=-1][stop]"));
-  h.screen.Hooks().findMessageWindowTweenTarget = [&](const std::string& name) {
+  auto windows = std::make_unique<CFakeMessageWindows>();
+  windows->findTweenTarget = [&](const std::string& name) {
     return name == "win" ? CMessageWindowTweenTarget{window, &windowTweens}
                          : CMessageWindowTweenTarget{};
   };
+  h.engine->AddModule(std::move(windows));
   ASSERT_FALSE(h.Boot());
   h.Frame(1);
   EXPECT_EQ(h.screen.FindLayer("a")->GetXScale(), 65536);
@@ -239,7 +241,7 @@ TEST(TweenTags, TextEffectRecordsPerMessageLayerAndType) {
       "[scetween mode=add type=sideways][stop]"));
   ASSERT_FALSE(h.Boot());
   h.Frame(1);
-  CTextEffectSets& effects = h.engine->TextEffects();
+  CTextEffectSets& effects = h.ScreenModule().TextEffects();
   const CTextEffectSets::List& in = effects.Get("", kTextTweenIn);
   ASSERT_EQ(in.size(), 2u);
   CTextTweenInfo expected;
@@ -271,10 +273,10 @@ TEST(TweenTags, TextEffectRecordsPerMessageLayerAndType) {
   EXPECT_TRUE(h.Logged("[scetween type=\"sideways\"]"));
 
   // "init" empties the list of the current message layer only.
-  h.engine->Settings().currentMessageLayer = "other";
+  h.engine->CurrentMessageLayer() = "other";
   h.engine->Execute(
       CScriptBlock(CScriptBlock::Tag, 2, "scetween", {{"mode", "add"}, {"type", "in"}}), false);
-  h.engine->Settings().currentMessageLayer.clear();
+  h.engine->CurrentMessageLayer().clear();
   h.engine->Execute(
       CScriptBlock(CScriptBlock::Tag, 3, "scetween", {{"mode", "init"}, {"type", "in"}}), false);
   EXPECT_TRUE(effects.Get("", kTextTweenIn).empty());

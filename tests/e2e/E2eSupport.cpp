@@ -76,9 +76,16 @@ std::map<std::string, std::string> ParseVariablesJson(const std::string& json) {
   return vars;
 }
 
+namespace {
+// The system.ini of a game folder of tests/e2e/ that brings none of its own.
+constexpr const char* kFolderGameIni =
+    "[WINDOWS]\nWIDTH=320\nHEIGHT=240\nCHARSET=UTF-8\nSAVEPATH=save\nDEBUG_MODE=1\nDEBUG_LEVEL=1\n";
+}  // namespace
+
 CE2eGame::CE2eGame(const std::string& name) {
   const fs::path source = SourceDir() / "tests" / "e2e" / name;
   fs::copy(source, Folder(), fs::copy_options::recursive);
+  if (!fs::exists(Folder() / "system.ini")) WriteFileBytes(Folder() / "system.ini", kFolderGameIni);
 }
 
 CE2eGame::CE2eGame(const std::map<std::string, std::string>& files) {

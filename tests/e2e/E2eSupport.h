@@ -24,7 +24,8 @@ struct GameRun {
 std::map<std::string, std::string> ParseVariablesJson(const std::string& json);
 
 // A copy of tests/e2e/<name>/ in a temporary folder, so that save files stay out of the source
-// tree; runs keep their saves between them, as a player's game would.
+// tree; runs keep their saves between them, as a player's game would. A folder without a
+// system.ini gets the standard one: 320 x 240, UTF-8, saves in "save", debug log at level 1.
 class CE2eGame {
  public:
   explicit CE2eGame(const std::string& name);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineHarness.h"
-#include "save/SaveData.h"
+#include "engine/SaveData.h"
 
 namespace sorbeth::test {
 namespace {

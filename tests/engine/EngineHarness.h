@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "anim/TweenRegistry.h"
 #include "app/Configuration.h"
-#include "app/DynamicVariables.h"
-#include "app/Log.h"
-#include "display/TweenRegistry.h"
+#include "base/DynamicVariables.h"
+#include "base/Log.h"
+#include "engine/SaveData.h"
 #include "engine/Sorbeth.h"
 #include "file/ArchiveTable.h"
-#include "save/SaveData.h"
 #include "script/SorbethVariables.h"
 #include "support/TestSupport.h"
+#include "tags/anim/TweenModule.h"
+#include "tags/engine/EngineTagsModule.h"
 
 namespace sorbeth::test {
 
@@ -66,10 +68,44 @@ class CRecordingMessageLayers : public IMessageLayers {
   void CompleteText() override {}
   void ShowClickGlyph() override {}
   void RemoveClickGlyph() override {}
-  void Reset() override { ++resets; }
+  void Reset() { ++resets; }
   std::vector<std::string> printed;
   size_t overflowAfter = std::string::npos;
   int resets = 0;
+};
+
+// The harness's fakes, lent to the engine as modules (the engine owns its modules; the fakes stay
+// with the harness, so that a test reads and sets them while the engine runs).
+class CFakeKeysModule : public IEngineModule, public IKeyStates {
+ public:
+  explicit CFakeKeysModule(IKeyStates& keys) : keys_(keys) {}
+  bool IsTriggered(int key) override { return keys_.IsTriggered(key); }
+  bool IsDown(int key) override { return keys_.IsDown(key); }
+
+ private:
+  IKeyStates& keys_;
+};
+
+class CMessageLayersModule : public IEngineModule, public IMessageLayers {
+ public:
+  explicit CMessageLayersModule(CRecordingMessageLayers& layers) : layers_(layers) {}
+  void Boot() override { layers_.Reset(); }
+  PrintResult Print(const std::string& text, size_t& overflowAt) override {
+    return layers_.Print(text, overflowAt);
+  }
+  bool IsTextFinished() override { return layers_.IsTextFinished(); }
+  bool AreEffectsOver() override { return layers_.AreEffectsOver(); }
+  void ShowAllText() override { layers_.ShowAllText(); }
+  void StartEffects(const std::string& set, bool empty, bool continuation) override {
+    layers_.StartEffects(set, empty, continuation);
+  }
+  void FinishEffects() override { layers_.FinishEffects(); }
+  void CompleteText() override { layers_.CompleteText(); }
+  void ShowClickGlyph() override { layers_.ShowClickGlyph(); }
+  void RemoveClickGlyph() override { layers_.RemoveClickGlyph(); }
+
+ private:
+  CRecordingMessageLayers& layers_;
 };
 
 // A game in a temporary folder, entered as the working directory, with the configuration store
@@ -132,6 +168,14 @@ class CGameFolderFixture {
   FILE* null_ = nullptr;
 };
 
+// The modules every engine of the harnesses has: the interpreter's tags, the tweens, and the tags
+// whose subsystem is not built yet.
+inline void AddStandardModules(CSorbeth& engine) {
+  engine.AddModule(std::make_unique<CEngineTagsModule>());
+  engine.AddModule(std::make_unique<CTweenModule>());
+  engine.AddModule(std::make_unique<CPendingTagsModule>());
+}
+
 class CEngineHarness : public CGameFolderFixture {
  public:
   // `files` are written into the game folder; the scenarios are UTF-8.
@@ -144,19 +188,20 @@ class CEngineHarness : public CGameFolderFixture {
   // A new engine on the same folders (as after a restart of the program).
   void Start() {
     engine.reset();
-    CEngineServices services;
-    services.host = &host;
-    services.keys = &keys;
-    services.messageLayers = &messages;
-    engine = std::make_unique<CSorbeth>(services);
+    engine = std::make_unique<CSorbeth>(CEngineSetup::FromConfiguration(&host));
+    AddStandardModules(*engine);
+    engine->AddModule(std::make_unique<CFakeKeysModule>(keys));
+    engine->AddModule(std::make_unique<CMessageLayersModule>(messages));
   }
 
   // One frame 16 ms after the previous one.
   void Frame() {
     now += 16;
-    UpdateTweens(now);
-    engine->FrameUpdate(now);
+    engine->RunFrame(now, true);
     keys.triggered.clear();
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) Frame();
   }
   // Frames until the scenario ends or `limit` frames ran.
   int RunToExit(int limit = 1000) {

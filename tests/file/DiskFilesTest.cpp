@@ -2,10 +2,10 @@
 #include <algorithm>
 
 #include "FileTestSupport.h"
-#include "app/DynamicVariables.h"
+#include "base/DynamicVariables.h"
+#include "base/TextCodec.h"
 #include "file/DiskFiles.h"
 #include "file/PackFile.h"
-#include "platform/TextCodec.h"
 
 namespace sorbeth::test {
 namespace {
@@ -106,30 +106,15 @@ TEST_F(FileLayerTest, ShiftJisNamesFindTheirUtf8Files) {
   EXPECT_FALSE(file.Open(saveName));
 }
 
-TEST_F(FileLayerTest, SaveDataScopeSwitchesDirectoriesAndBack) {
-  fs::create_directories(dir_ / "game");
+TEST_F(FileLayerTest, SaveFilesAreReachedByJoinedPathsWithoutChangingDirectory) {
   fs::create_directories(dir_ / "saves");
-  CDynamicVariables& settings = CDynamicVariables::Instance();
-  settings.SetString("GameDataPath", (dir_ / "game").string());
-  settings.SetString("SaveDataPath", (dir_ / "saves").string());
-  {
-    CSaveDataDirectory scope;
-    EXPECT_FALSE(scope.Failed());
-    EXPECT_EQ(fs::current_path(), dir_ / "saves");
-    ASSERT_FALSE(CreateForWriting("a.dat"));
-  }
-  EXPECT_EQ(fs::current_path(), dir_ / "game");
-  EXPECT_TRUE(fs::exists(dir_ / "saves/a.dat"));
-
-  settings.SetString("SaveDataPath", (dir_ / "none").string());
-  {
-    CSaveDataDirectory scope;
-    EXPECT_TRUE(scope.Failed());
-  }
-  EXPECT_EQ(fs::current_path(), dir_ / "game");
+  const fs::path before = fs::current_path();
+  ASSERT_FALSE(CreateForWriting(JoinDiskPath((dir_ / "saves").string(), "sub\\a.dat")));
+  EXPECT_TRUE(fs::exists(dir_ / "saves/sub/a.dat"));
+  EXPECT_EQ(fs::current_path(), before);
+  EXPECT_EQ(JoinDiskPath("", "a\\b.dat"), "a/b.dat");
+  EXPECT_EQ(JoinDiskPath("/x/", "b.dat"), "/x/b.dat");
   EXPECT_TRUE(ChangeDirectory(""));
-  settings.SetString("GameDataPath", "");
-  settings.SetString("SaveDataPath", "");
 }
 
 }  // namespace

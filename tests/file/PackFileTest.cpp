@@ -4,10 +4,9 @@
 #include <limits>
 
 #include "FileTestSupport.h"
-#include "app/Log.h"
-#include "file/FileFactory.h"
-#include "file/FileTag.h"
+#include "base/Log.h"
 #include "file/PackFile.h"
+#include "tags/file/FileTag.h"
 
 namespace sorbeth::test {
 namespace {
@@ -181,17 +180,6 @@ TEST_F(FileLayerTest, CloneKeepsTheClassAndReadsIndependently) {
   CFile plain;
   ASSERT_FALSE(plain.Open("root.pfs"));
   EXPECT_EQ(typeid(*plain.Clone(true)), typeid(CFile));
-}
-
-TEST(FileFactory, CreatesClosedObjectsOfItsClass) {
-  CFileFactory plain;
-  CSorbethPackFileFactory pack;
-  std::unique_ptr<CFile> a = plain.Create();
-  std::unique_ptr<CFile> b = pack.Create();
-  EXPECT_EQ(typeid(*a), typeid(CFile));
-  EXPECT_EQ(typeid(*b), typeid(CSorbethPackFile));
-  EXPECT_FALSE(a->IsOpen());
-  EXPECT_FALSE(b->IsOpen());
 }
 
 // The log lines of the `file` tag, collected at level 1.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "GraphicsTestSupport.h"
-#include "app/Log.h"
+#include "base/Log.h"
 #include "graphics/GraphicLoaders.h"
 #include "graphics/Jpg.h"
 #include "graphics/Png.h"

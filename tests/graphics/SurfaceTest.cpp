@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/DynamicVariables.h"
+#include "base/DynamicVariables.h"
+#include "display/ScreenContext.h"
 #include "graphics/GraphicRenderer.h"
 #include "graphics/RendererSelection.h"
 #include "graphics/SoftwareRenderer.h"
@@ -197,10 +198,10 @@ TEST(SoftwareRenderer, ClearsCapturesAndPresentsItsOwnFrame) {
 
 TEST(RendererSelection, SoftwareRendererIsAddedLastAndForcedBySwitchOrSetting) {
   CDynamicVariables::Instance().SetBool("ini.ForceSoftwareRender", false);
-  EXPECT_FALSE(IsSoftwareRenderForced(false));
-  EXPECT_TRUE(IsSoftwareRenderForced(true));
+  EXPECT_FALSE(CScreenSetup::FromConfiguration(false).forceSoftware);
+  EXPECT_TRUE(CScreenSetup::FromConfiguration(true).forceSoftware);
   CDynamicVariables::Instance().SetBool("ini.ForceSoftwareRender", true);
-  EXPECT_TRUE(IsSoftwareRenderForced(false));
+  EXPECT_TRUE(CScreenSetup::FromConfiguration(false).forceSoftware);
   CDynamicVariables::Shutdown();
 
   CFakeWindow window(8, 6);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ParserTestSupport.h"
-#include "app/Log.h"
+#include "base/Log.h"
 #include "script/ScriptCache.h"
 
 namespace sorbeth::test {

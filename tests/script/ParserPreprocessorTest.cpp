@@ -4,6 +4,7 @@
 
 #include "ParserTestSupport.h"
 #include "script/ParserMessages.h"
+#include "support/TestSupport.h"
 
 namespace sorbeth::test {
 namespace {
@@ -169,7 +170,8 @@ const Case kCases[] = {
     {"preprocessor as a line tag", "&define\n", false, {ErrorAt(2, kUnknown)}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParserPreprocessor, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Cases, ParserPreprocessor, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return CaseName(info.param.title); });
 
 // Settings belong to one parser: a new parser starts with the defaults.
 TEST(ParserPreprocessorState, EveryParserStartsWithTheDefaults) {

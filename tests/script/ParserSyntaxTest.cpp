@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ParserTestSupport.h"
+#include "support/TestSupport.h"
 
 namespace sorbeth::test {
 namespace {
@@ -55,10 +56,12 @@ const SyntaxCase kSyntaxCases[] = {
     {"stray [ restarts the tag", "[a x[b]", {ErrorAt(1, kIllegal), TagAt(1, "b")}},
     {"stray [ in a tag name", "[a[b c=1]", {ErrorAt(1, kIllegal), TagAt(1, "b", {{"c", "1"}})}},
     {"stray [ after an attribute name", "[a x [b]", {ErrorAt(1, kIllegal), TagAt(1, "b")}},
-    {"empty name before = skips to ]",
+    {"empty name before = skips to the closing bracket",
      "[a =1 x=\"]\"]あ",
      {ErrorAt(1, kIllegal), TextAt(1, "\"]あ")}},
-    {"empty name before = skips to [", "[a =1 x [b]", {ErrorAt(1, kIllegal), TagAt(1, "b")}},
+    {"empty name before = skips to the next tag",
+     "[a =1 x [b]",
+     {ErrorAt(1, kIllegal), TagAt(1, "b")}},
 
     // Text.
     {"text, tag, text", "あabc[r]def", {TextAt(1, "あabc"), TagAt(1, "r"), TextAt(1, "def")}},
@@ -118,7 +121,8 @@ const SyntaxCase kSyntaxCases[] = {
     {"lone backslash", "\\", {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParserSyntax, ::testing::ValuesIn(kSyntaxCases));
+INSTANTIATE_TEST_SUITE_P(Cases, ParserSyntax, ::testing::ValuesIn(kSyntaxCases),
+                         [](const auto& info) { return CaseName(info.param.title); });
 
 }  // namespace
 }  // namespace sorbeth::test

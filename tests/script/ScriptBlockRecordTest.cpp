@@ -1,7 +1,7 @@
 // The saved form of a scenario command: kind, line, name and attributes under keys 1 to 4.
 #include <gtest/gtest.h>
 
-#include "save/RecordStream.h"
+#include "base/RecordStream.h"
 #include "script/ScriptBlock.h"
 
 namespace sorbeth {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "save/RecordStream.h"
+#include "base/RecordStream.h"
 
 namespace sorbeth {
 namespace {

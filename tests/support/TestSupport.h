@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorbeth::test {
@@ -50,6 +51,10 @@ CommandResult RunCommand(const std::vector<std::string>& argv);
 
 std::string EngineExe();
 std::string PackExe();
+
+// A test-case title as a test name: its words run together, each begun with a capital, anything
+// that is not an ASCII letter or digit dropped ("value and flag" -> "ValueAndFlag").
+std::string CaseName(std::string_view title);
 
 }  // namespace sorbeth::test
 

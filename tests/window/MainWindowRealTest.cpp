@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/Input.h"
+#include "platform/Input.h"
 #include "platform/sdl/SdlWindow.h"
 #include "support/TestSupport.h"
 

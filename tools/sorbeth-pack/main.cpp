@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Numbers.h"
 #include "file/PackWriter.h"
 
 namespace {
@@ -67,7 +68,7 @@ bool ParseNumber(const std::string& text, int low, int high, int& value) {
   for (char c : text) {
     if (c < '0' || c > '9') return false;
   }
-  value = std::atoi(text.c_str());
+  value = sorbeth::Atoi(text);
   return value >= low && value <= high;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/headless/InputScript.h"
+#include "platform/KeyCodes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,8 +7,6 @@
 
 namespace sorbeth {
 namespace {
-
-constexpr int kWheelStep = 120;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r';

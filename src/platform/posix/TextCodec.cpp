@@ -1,4 +1,4 @@
-#include "platform/TextCodec.h"
+#include "base/TextCodec.h"
 
 #include <iconv.h>
 
@@ -95,12 +95,6 @@ const char* IconvName(TextEncoding encoding) {
     default:
       return "CP932";
   }
-}
-
-bool IsAscii(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
 }
 
 std::string GameTextToUtf8(std::string_view text, TextEncoding encoding) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "platform/KeyCodes.h"
 #include "platform/KeyStateTable.h"
 #include "platform/Letterbox.h"
 #include "platform/posix/Spawn.h"
@@ -13,8 +14,6 @@
 
 namespace sorbeth {
 namespace {
-
-constexpr int kWheelStep = 120;
 
 int VirtualKeyFromButton(uint8_t button) {
   switch (button) {

@@ -1,0 +1,90 @@
+#include "base/Log.h"
+
+#include <cstdarg>
+
+namespace sorbeth {
+
+CLog& CLog::Instance() {
+  static CLog log;
+  return log;
+}
+
+bool CLog::OpenFile(const std::string& path) {
+  CloseFile();
+  file_ = std::fopen(path.c_str(), "w");
+  return file_ == nullptr;
+}
+
+void CLog::CloseFile() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void CLog::Reset() {
+  CloseFile();
+  mode_ = 0;
+  level_ = 0;
+  encoding_ = kShiftJis;
+  depth_ = nullptr;
+  observer_ = nullptr;
+  console_ = nullptr;
+  outgoing_.clear();
+}
+
+// Drops a UTF-8 sequence that the buffer limit cut in the middle.
+static void TrimIncompleteUtf8(std::string& text) {
+  size_t i = text.size();
+  size_t back = 0;
+  while (i > 0 && back < 4 && (static_cast<unsigned char>(text[i - 1]) & 0xC0) == 0x80) {
+    --i;
+    ++back;
+  }
+  if (i == 0) return;
+  unsigned char lead = static_cast<unsigned char>(text[i - 1]);
+  if (lead < 0xC0) return;
+  size_t need = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  if (back < need) text.resize(i - 1);
+}
+
+void CLog::Format(int level, const char* format, ...) {
+  if (!Enabled(level)) return;
+  char buffer[kFormatBufferSize];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
+  va_end(args);
+  if (n < 0) return;
+  std::string text(buffer);
+  if (static_cast<size_t>(n) >= sizeof(buffer)) TrimIncompleteUtf8(text);
+  Write(level, text);
+}
+
+void CLog::Write(int level, std::string_view text) {
+  if (!Enabled(level)) return;
+  int depth = depth_ ? depth_() : 0;
+  std::string line(depth > 0 ? 2 * static_cast<size_t>(depth) : 0, ' ');
+  line.append(text);
+  if (observer_) observer_(line);
+  line.push_back('\n');
+  if (mode_ == 1) {
+    FILE* out = console_ ? console_ : stdout;
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fflush(out);
+  } else if (mode_ == 2) {
+    outgoing_ += line;
+  } else {
+    return;
+  }
+  if (file_) {
+    std::fwrite(line.data(), 1, line.size(), file_);
+    std::fflush(file_);
+  }
+}
+
+std::string CLog::TakeOutgoing() {
+  std::string out;
+  out.swap(outgoing_);
+  return out;
+}
+
+}  // namespace sorbeth

@@ -1,0 +1,127 @@
+// The debug log. Every part of the engine reports through Log(level, format, ...).
+//
+// Lines are written only when the debug mode is not 0 and the level is not above the debug level.
+// Mode 1 prints UTF-8 lines to standard output, mode 2 collects them for the debug link, any other
+// mode writes nowhere. A log file (the -log switch) receives the lines of modes 1 and 2 as well.
+//
+// The format is UTF-8; string arguments are game text and are converted from the game's encoding
+// to UTF-8 first. Wrap a string that already is UTF-8 in Utf8Text to pass it unchanged.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+#include "base/TextCodec.h"
+
+namespace sorbeth {
+
+class CLog {
+ public:
+  // Formatting stops at this many bytes; longer output is cut.
+  static constexpr size_t kFormatBufferSize = 10240;
+
+  static CLog& Instance();
+
+  void SetMode(int mode) { mode_ = mode; }
+  void SetLevel(int level) { level_ = level; }
+  int Mode() const { return mode_; }
+  int Level() const { return level_; }
+  bool Enabled(int level) const { return mode_ != 0 && level <= level_; }
+
+  // The encoding of game text handed to Log as string arguments.
+  void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }
+  TextEncoding Encoding() const { return encoding_; }
+
+  // Lines are indented by two blanks per entry of the scenario call stack; the engine tells how
+  // deep.
+  void SetCallDepth(std::function<int()> depth) { depth_ = std::move(depth); }
+
+  // Mode 1 writes here (standard output unless replaced, for example by a test).
+  void SetConsole(FILE* console) { console_ = console; }
+  // Copies every written line to `path` as well. Returns true on failure.
+  bool OpenFile(const std::string& path);
+  void CloseFile();
+
+  // Called with every written line (without its line feed); for tests and tools.
+  void SetObserver(std::function<void(const std::string&)> observer) {
+    observer_ = std::move(observer);
+  }
+
+  // Writes one line of already formatted UTF-8 text at `level`.
+  void Write(int level, std::string_view text);
+  // printf-style formatting into the 10240-byte buffer, then Write.
+  void Format(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+  // Mode 2: the text collected since the last call; the debug link sends it once per frame.
+  std::string TakeOutgoing();
+
+  // Back to the state of a fresh process (mode 0, level 0, no file, no observer).
+  void Reset();
+
+ private:
+  int mode_ = 0;
+  int level_ = 0;
+  TextEncoding encoding_ = kShiftJis;
+  std::function<int()> depth_;
+  std::function<void(const std::string&)> observer_;
+  FILE* console_ = nullptr;
+  FILE* file_ = nullptr;
+  std::string outgoing_;
+};
+
+// A string that already is UTF-8 (engine text, paths of this machine): passed to the log unchanged.
+struct Utf8Text {
+  std::string_view text;
+};
+
+namespace log_detail {
+
+template <class T>
+auto Prepare(const T& value) {
+  using D = std::decay_t<T>;
+  if constexpr (std::is_same_v<D, Utf8Text>) {
+    return std::string(value.text);
+  } else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) {
+    return GameTextToUtf8(value, CLog::Instance().Encoding());
+  } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
+    return GameTextToUtf8(value ? value : "", CLog::Instance().Encoding());
+  } else if constexpr (std::is_array_v<T> &&
+                       std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>) {
+    return GameTextToUtf8(value, CLog::Instance().Encoding());
+  } else {
+    return value;
+  }
+}
+
+template <class T>
+auto Pass(const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return value.c_str();
+  } else {
+    return value;
+  }
+}
+
+}  // namespace log_detail
+
+template <class... Args>
+void Log(int level, const char* format, const Args&... args) {
+  CLog& log = CLog::Instance();
+  if (!log.Enabled(level)) return;  // nothing is formatted when the line would not be written
+  auto prepared = std::make_tuple(log_detail::Prepare(args)...);
+  std::apply(
+      [&](const auto&... values) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        log.Format(level, format, log_detail::Pass(values)...);
+#pragma GCC diagnostic pop
+      },
+      prepared);
+}
+
+}  // namespace sorbeth

@@ -1,0 +1,67 @@
+// Save files in the save directory: the container ("BOW", a kind byte, the format version, one
+// tagged record), the persistent files saveg.dat (read marks and "g." variables) and system.dat
+// ("s." variables), and the records that let a loaded save rebuild its pages and layers.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/RecordStream.h"
+#include "script/ScriptBlock.h"
+
+namespace sorbeth {
+
+class CSorbeth;
+
+class CSaveData {
+ public:
+  static constexpr char kKindGlobal = 'G';
+  static constexpr char kKindSystem = 'X';
+  static constexpr char kKindGame = 'S';
+  static constexpr int32_t kVersion = 1000;
+  static constexpr const char* kGlobalFile = "saveg.dat";
+  static constexpr const char* kSystemFile = "system.dat";
+
+  using Records = std::map<std::string, std::vector<CScriptBlock>>;
+
+  // Save files are read from and written to `folder`.
+  CSaveData(CSorbeth& engine, std::string folder) : engine_(engine), folder_(std::move(folder)) {}
+
+  // Writes `record` (finished here) as the save file `name` of `kind` in the save directory. The
+  // old file is replaced only by a complete new one. Returns true on failure (nothing is logged).
+  bool WriteFile(const std::string& name, CRecordStream& record, char kind);
+  // Reads the save file `name` from the save directory (never from an archive) and applies it by
+  // its kind. With `expectedKind` set, a file of another kind is rejected. Returns true, without
+  // changing any state, when the file is missing, shorter than its header, not a save file, of an
+  // unsupported version or of the wrong kind.
+  bool LoadFile(const std::string& name, char expectedKind = 0);
+
+  // saveg.dat when forced or when a "g." variable changed; system.dat when an "s." variable did.
+  void WritePersistent(bool force);
+  // Reads saveg.dat, then system.dat (boot).
+  void LoadPersistent();
+
+  int32_t Version() const { return version_; }
+
+  // Replay records of the current pages and layers.
+  void AppendPageRecord(const std::string& layer, const CScriptBlock& command) {
+    pageRecords_[layer].push_back(command);
+  }
+  Records& PageRecords() { return pageRecords_; }
+  Records& LayerRecords() { return layerRecords_; }
+  void ClearReplayRecords();
+
+ private:
+  void ApplyGlobal(CRecordStream& record);
+  void ApplySystem(CRecordStream& record);
+
+  CSorbeth& engine_;
+  std::string folder_;
+  int32_t version_ = 0;
+  Records pageRecords_;
+  Records layerRecords_;
+};
+
+}  // namespace sorbeth

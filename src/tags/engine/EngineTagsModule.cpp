@@ -1,0 +1,16 @@
+#include "tags/engine/EngineTagsModule.h"
+
+#include "tags/engine/EngineTags.h"
+
+namespace sorbeth {
+
+void CEngineTagsModule::RegisterTags(CSorbeth& engine) {
+  RegisterControlFlowTags(engine);
+  RegisterWaitTags(engine);
+  RegisterHandlerTags(engine);
+  RegisterSystemTags(engine);
+  RegisterFileTags(engine);
+  RegisterVarTag(engine);
+}
+
+}  // namespace sorbeth

@@ -1,0 +1,76 @@
+// The tags whose subsystem is not built yet. The list shrinks as subsystems arrive; a test checks
+// that every name of the catalogue is either registered by a module or here, never both.
+#include "engine/Sorbeth.h"
+#include "tags/engine/EngineTagsModule.h"
+
+namespace sorbeth {
+
+const std::vector<std::string>& CPendingTagsModule::Names() {
+  static const std::vector<std::string> kPending = {
+      // Lua bridge and native calls
+      "calllua",
+      "callnative",
+      // UI controls and text input
+      "slider",
+      "uidel",
+      "ime",
+      // game saves
+      "save",
+      "load",
+      // HTTP
+      "unison",
+      "httpget",
+      "httppost",
+      // message layers and text
+      "prohibit",
+      "chgmsg",
+      "/chgmsg",
+      "font",
+      "/font",
+      "fontinit",
+      "fontdefault",
+      "ruby",
+      "/ruby",
+      "link",
+      "/link",
+      "linkreset",
+      "linkenable",
+      "linkdisable",
+      "glyph",
+      "rt",
+      "scein",
+      "sceout",
+      // backlog
+      "backlog",
+      "writebacklog",
+      "rp",
+      // sound
+      "splay",
+      "sfadein",
+      "sfadeout",
+      "sstop",
+      "sxfade",
+      "sfade",
+      "seplay",
+      "sefadein",
+      "sefadeout",
+      "sestop",
+      "voice",
+      "/voice",
+      // video
+      "video",
+  };
+  return kPending;
+}
+
+void CPendingTagsModule::RegisterTags(CSorbeth& engine) {
+  CSorbeth* e = &engine;
+  for (const std::string& name : Names()) {
+    engine.Registry().Register(name, [e](CScriptBlock& command, bool) {
+      e->LogAt(1, command, "[%s] このタグはこのビルドではまだ使えません。", command.name);
+      return false;
+    });
+  }
+}
+
+}  // namespace sorbeth
