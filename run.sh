@@ -9,7 +9,8 @@ export LANG=${LANG:-C.UTF-8}
 
 build=build
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build"
+# Only the engine and the tools; ./test.sh builds the tests and benchmarks.
+cmake --build "$build" --target sorbeth sorbeth-tools
 
 game=${1:-games/demo}
 shift || true

@@ -51,7 +51,9 @@ bool TTween<int>::Update(unsigned now) {
   }
 
   double value;
-  if (now <= start_) {
+  // A tween without duration takes its end value at its first update.
+  const bool instant = end_ == start_;
+  if (now < start_ || (now == start_ && !instant)) {
     value = from_;
   } else if (now < end_) {
     value = Ease(ease_, static_cast<double>(now - start_), from_, to_ - from_,

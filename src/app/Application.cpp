@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/Input.h"
 #include "platform/headless/HeadlessOptions.h"
+#include "platform/headless/HeadlessWindow.h"
 #include "script/SorbethVariables.h"
 
 namespace sorbeth {
@@ -122,6 +123,8 @@ int RunApplication(int argc, char** argv) {
   // Message boxes of the headless window are answered at once; their text goes to the log.
   std::unique_ptr<IWindow> platform = CreatePlatformWindow(
       options, WritePngFile, [](const std::string& line) { CLog::Instance().Write(1, line); });
+  // Kept to ask, after the run, whether the real-time limit of -timeout ended it.
+  const auto* headless = dynamic_cast<const CHeadlessWindow*>(platform.get());
 
   switch (DecideScreenSaver(config.GetBool("ini.ScreenSaver"), args)) {
     case ScreenSaverAction::kShutDown:
@@ -171,6 +174,10 @@ int RunApplication(int argc, char** argv) {
                                        MessageBoxIcon::kError);
     } else {
       window.Run();
+      if (headless && headless->TimedOut()) {
+        std::fprintf(stderr, "sorbeth: stopped by -timeout after %d s\n", options.TimeoutSeconds());
+        status = kHeadlessExitTimedOut;
+      }
     }
     if (game && !options.DumpVarsPath().empty() &&
         DumpVariables(game->Engine().Variables(), game->Engine().Encoding(),

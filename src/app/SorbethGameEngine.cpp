@@ -22,6 +22,7 @@ class CSorbethGameEngine::CHost : public IEngineHost {
   void SetTitle(const std::string& title) override { window_.Platform().SetTitle(title); }
   void ToggleFullScreen() override { window_.ToggleFullScreen(); }
   void OpenBrowser(const std::string& url) override { window_.Platform().OpenAddress(url); }
+  bool IsCloseRequested() override { return window_.Platform().IsCloseRequested(); }
 
  private:
   CMainWindow& window_;

@@ -41,10 +41,6 @@ class CField {
   size_t kept_ = 0;
 };
 
-bool IsShiftJisLead(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 }  // namespace
 
 void CIni::Parse(std::string_view text, TextEncoding mode) {
@@ -71,7 +67,7 @@ void CIni::Parse(std::string_view text, TextEncoding mode) {
 
   while (i < n) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (mode == kShiftJis && IsShiftJisLead(c)) {
+    if (mode == kShiftJis && IsLeadByte(kShiftJis, c)) {
       // A lead byte at the very end of the text has no trail byte; it is taken alone.
       const std::string_view character = text.substr(i, i + 1 < n ? 2 : 1);
       i += character.size();

@@ -42,8 +42,7 @@ static void TrimIncompleteUtf8(std::string& text) {
   if (i == 0) return;
   unsigned char lead = static_cast<unsigned char>(text[i - 1]);
   if (lead < 0xC0) return;
-  size_t need = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  if (back < need) text.resize(i - 1);
+  if (back + 1 < CharacterLength(kUtf8, lead)) text.resize(i - 1);
 }
 
 void CLog::Format(int level, const char* format, ...) {

@@ -56,6 +56,13 @@ class CProgressiveDisplayObjectSet : public virtual IDisplayObject {
   // Flips every child of the back map, then makes the back page the front page.
   virtual void Flip();
   bool IsSplit() const { return frontHolder_ != backHolder_ || frontChildren_ != backChildren_; }
+  // Calls `f` with the front page's holder and, when the pages are split, the back page's, without
+  // splitting them (content that both pages share, such as an animation's frames).
+  template <class F>
+  void ForEachPageHolder(F f) {
+    f(*holders_[frontHolder_]);
+    if (backHolder_ != frontHolder_) f(*holders_[backHolder_]);
+  }
   void SetDirectMode(bool direct) { directMode_ = direct; }
   bool IsDirectMode() const { return directMode_; }
 

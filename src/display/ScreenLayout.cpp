@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Letterbox.h"
+
 namespace sorbeth {
 
 CScreenLayout ComputeScreenLayout(int width, int height, int logicalWidth, int logicalHeight,
@@ -54,14 +56,15 @@ CPresentation ComputePresentation(int frameWidth, int frameHeight, int clientWid
     out.width = frameWidth, out.height = frameHeight;
     return out;
   }
-  out.scale = std::min(static_cast<float>(clientWidth) / static_cast<float>(frameWidth),
-                       static_cast<float>(clientHeight) / static_cast<float>(frameHeight));
-  out.width =
-      std::clamp(static_cast<int>(std::floor(frameWidth * out.scale + 0.5f)), 1, clientWidth);
-  out.height =
-      std::clamp(static_cast<int>(std::floor(frameHeight * out.scale + 0.5f)), 1, clientHeight);
-  out.x = (clientWidth - out.width) / 2;
-  out.y = (clientHeight - out.height) / 2;
+  // The rectangle is the one the window draws the frame into (one rule for both); the scale is
+  // that of the side that fills the client area, which the rectangle keeps exactly.
+  const PixelRect rect = LetterboxRect({frameWidth, frameHeight}, {clientWidth, clientHeight});
+  out.x = rect.x, out.y = rect.y;
+  out.width = std::max(rect.width, 1);
+  out.height = std::max(rect.height, 1);
+  out.scale = rect.width == clientWidth
+                  ? static_cast<float>(clientWidth) / static_cast<float>(frameWidth)
+                  : static_cast<float>(clientHeight) / static_cast<float>(frameHeight);
   return out;
 }
 

@@ -17,8 +17,15 @@ bool CSorbeth::Jump(std::string file, const std::string& label) {
     index = *found;
   }
   caret_ = CCaret(file, index);
+  textInputWait_ = false;
   if (messages_) messages_->RemoveClickGlyph();
   return false;
+}
+
+int CSorbeth::CurrentLine() const {
+  const CScriptCache::Commands* commands = scripts_.Find(caret_.file);
+  if (!commands || caret_.index == 0 || caret_.index > commands->size()) return 0;
+  return (*commands)[caret_.index - 1].line;
 }
 
 bool CSorbeth::Call(const std::string& file, const std::string& label) {

@@ -22,6 +22,9 @@ class IEngineHost {
   virtual void ToggleFullScreen() = 0;
   // Opens a document or an address with the desktop's default handler.
   virtual void OpenBrowser(const std::string& url) = 0;
+  // Whether the player has asked to close the window; no other input is taken. Asked from inside
+  // a frame whose commands run too long.
+  virtual bool IsCloseRequested() = 0;
 };
 
 // The screen, for the waits that hide and show layers and for transitions.

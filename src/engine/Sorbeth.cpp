@@ -130,13 +130,13 @@ bool CSorbeth::Boot() {
   macroFiles_ = {"macro.iet"};
 
   caret_ = CCaret(setup_.bootFile);
+  textInputWait_ = false;
   callStack_.clear();
   deferredCommands_.clear();
 
+  // The user-interface requests, right-click allowed among them.
   requests_ = CUserRequests();
-  const bool rightClickAllowed = rightClick_.allowed;
   rightClick_ = CRightClickScript();
-  rightClick_.allowed = rightClickAllowed;
   autosaveMode_ = 0;
 
   CLog::Instance().SetMode(setup_.debugMode);

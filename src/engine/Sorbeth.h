@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -55,6 +56,11 @@ struct CEngineSetup {
   int debugLevel = 0;
   std::string gameDataPath;  // the game folder, as `s.datapath` shows it
   std::string saveDataPath;  // the folder of the save files
+  // A frame whose commands never wait is reported once after `longFrame` of real time; from
+  // `watchAfter` on, the engine asks the window every few thousand commands whether the player
+  // closes it.
+  std::chrono::milliseconds longFrame{5000};
+  std::chrono::milliseconds watchAfter{1000};
 
   // ini.Boot, ini.Charset, ini.DebugMode, ini.DebugLevel, GameDataPath and SaveDataPath.
   static CEngineSetup FromConfiguration(IEngineHost* host = nullptr);
@@ -103,7 +109,13 @@ class CSorbeth {
   uint32_t Now() const { return now_; }
   int State() const { return caret_.state; }
   void SetState(int state);
+  // Returns from `Transition`, `Hidden`, `Backlog`, `VideoPlaying`, `HttpWait` or the wait of
+  // text input to the state they interrupted, and runs the deferred commands.
   void LeaveSpecialState();
+  // The `TimedWait` of text input, which LeaveSpecialState ends (an ordinary `wait` it does not).
+  void BeginTextInputWait();
+  // The save loader's way out of `Restoring`: as LeaveSpecialState, for that state only.
+  void FinishRestoring();
   bool IsSkipping() const { return skipAllowed_ && (commandSkip_ || controlSkip_); }
   void SetAutoMode(bool on, bool force);
   void SetCommandSkip(bool on, bool force);
@@ -209,6 +221,9 @@ class CSorbeth {
   void RunEventHandler(EngineEvent event);
   void CallLuaHook(std::string& name, const char* hook);
   void UpdateModules(FrameSlot slot, uint32_t now);
+  // Called every few thousand commands of one frame: reports a frame that runs too long and says
+  // whether to end it because the player closes the window.
+  bool WatchLongFrame();
   template <class T>
   void Adopt(IEngineModule& module, T*& query);
 
@@ -222,6 +237,9 @@ class CSorbeth {
   Step StepBacklog();
   Step StepVideo();
   Step StepHttp();
+  void ReturnToPreviousState(int left);
+  // The source line of the command the cursor ran last (0 when there is none).
+  int CurrentLine() const;
   void HideMessageWindows(const std::set<std::string>& layers);
   void RestoreMessageWindows(const std::set<std::string>& layers);
   bool TextFinished() const { return !messages_ || messages_->IsTextFinished(); }
@@ -256,6 +274,7 @@ class CSorbeth {
   int screenDirection_ = 0;
   int previousScreenDirection_ = 0;
   int transitionTween_ = 0;
+  bool textInputWait_ = false;
   // Whether a click or skipping may cut the running transition short.
   bool transitionCuttable_ = true;
 
@@ -276,6 +295,12 @@ class CSorbeth {
   std::array<CScriptBlock, kEngineEventCount> eventHandlers_;
   std::vector<std::function<void()>> deferredCalls_;
   uint32_t now_ = 0;
+  // The watch over frames whose commands never wait.
+  std::chrono::steady_clock::time_point frameStart_;
+  uint32_t frameCommands_ = 0;
+  std::string runningFile_;  // the file and line of the command run last
+  int runningLine_ = 0;
+  bool longFrameReported_ = false;
 };
 
 }  // namespace sorbeth

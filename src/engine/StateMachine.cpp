@@ -12,6 +12,8 @@ namespace sorbeth {
 namespace {
 
 constexpr int kFadeMilliseconds = 1000;
+// How often a frame that keeps running commands is looked at (see CEngineSetup::longFrame).
+constexpr uint32_t kWatchedCommands = 4096;
 }  // namespace
 
 void CSorbeth::RunFrame(uint32_t now, bool draw) {
@@ -23,6 +25,9 @@ void CSorbeth::RunFrame(uint32_t now, bool draw) {
 
 void CSorbeth::FrameUpdate(uint32_t now) {
   now_ = now;
+  frameStart_ = std::chrono::steady_clock::now();
+  frameCommands_ = 0;
+  longFrameReported_ = false;
 
   std::vector<std::function<void()>> calls;
   calls.swap(deferredCalls_);
@@ -88,6 +93,8 @@ CSorbeth::Step CSorbeth::StepRunning() {
   if (!caret_.inserted.empty()) {
     CScriptBlock command = std::move(caret_.inserted.front());
     caret_.inserted.pop_front();
+    runningFile_ = caret_.file;
+    runningLine_ = command.line;
     stop = Execute(std::move(command), false);
   } else {
     const CScriptCache::Commands* commands =
@@ -97,6 +104,8 @@ CSorbeth::Step CSorbeth::StepRunning() {
       // Command skip ends at the first command never executed before.
       if (readMarks_[caret_.file].insert(index).second) SetCommandSkip(false, false);
       ++caret_.index;
+      runningFile_ = caret_.file;
+      runningLine_ = (*commands)[index].line;
       stop = Execute((*commands)[index], false);
     } else {
       if (Return()) {
@@ -107,7 +116,26 @@ CSorbeth::Step CSorbeth::StepRunning() {
     }
   }
   if (caret_.state == Exit) return Step::EndFrame;
+  if (++frameCommands_ % kWatchedCommands == 0 && WatchLongFrame()) return Step::EndFrame;
   return stop ? Step::Done : Step::Again;
+}
+
+bool CSorbeth::WatchLongFrame() {
+  const auto elapsed = std::chrono::steady_clock::now() - frameStart_;
+  if (elapsed < setup_.watchAfter) return false;
+  const bool closing = setup_.host && setup_.host->IsCloseRequested();
+  if ((elapsed >= setup_.longFrame || closing) && !longFrameReported_) {
+    longFrameReported_ = true;
+    Log(1,
+        "%s(%d): "
+        "1フレームの実行が%"
+        "d秒を超えています。待たずに繰り返すスクリプトになっていないか確認してください。",
+        runningFile_, runningLine_,
+        static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count()));
+  }
+  // Commands still run without a frame boundary; only closing the window ends the frame early,
+  // so that the window's close step runs.
+  return closing;
 }
 
 CSorbeth::Step CSorbeth::StepWaiting() {
@@ -146,6 +174,8 @@ CSorbeth::Step CSorbeth::StepWaiting() {
     if (!rightClick_.inside) {
       if ((rightClick_.allowed && keys.IsTriggered(kRclickStart)) || requests_.rightClick) {
         requests_.rightClick = false;
+        // A right-click file that cannot be called is not entered: the engine is not marked as
+        // inside it, and the wait goes on with the rest of this step.
         if (caret_.file != rightClick_.file && !Call(rightClick_.file, "")) {
           rightClick_.inside = true;
           rightClick_.depth = 0;
@@ -156,7 +186,12 @@ CSorbeth::Step CSorbeth::StepWaiting() {
       requests_.rightClick = false;
       while (rightClick_.depth > 0 && !Return()) {
       }
-      Jump(rightClick_.file, "leave");
+      if (Jump(rightClick_.file, "leave")) {
+        // Repeating the step would find the button still triggered and try again forever.
+        Log(1, "%s(%d): [rclick file=\"%s\" label=\"leave\"] 指定された場所は見つかりません。",
+            caret_.file, CurrentLine(), rightClick_.file);
+        return Step::EndFrame;
+      }
       return Step::Again;
     }
 
@@ -341,6 +376,7 @@ CSorbeth::Step CSorbeth::StepHttp() {
 
 void CSorbeth::SetState(int state) {
   if (caret_.state == Restoring) return;
+  textInputWait_ = false;
   const int previous = caret_.state;
   caret_.SetState(state);
   if ((state == ClickWait || state == Stopped) && !IsSkipping()) {
@@ -364,11 +400,29 @@ void CSorbeth::LeaveSpecialState() {
     case Backlog:
     case VideoPlaying:
     case HttpWait:
-    case Restoring:
+      break;
+    case TimedWait:
+      // Only the wait of text input is special; a `wait` ends by its own rules.
+      if (!textInputWait_) return;
+      textInputWait_ = false;
       break;
     default:
       return;
   }
+  ReturnToPreviousState(left);
+}
+
+void CSorbeth::BeginTextInputWait() {
+  SetState(TimedWait);
+  textInputWait_ = true;
+}
+
+void CSorbeth::FinishRestoring() {
+  if (caret_.state != Restoring) return;
+  ReturnToPreviousState(Restoring);
+}
+
+void CSorbeth::ReturnToPreviousState(int left) {
   caret_.state = caret_.previousState;
   std::deque<CScriptBlock> deferred;
   deferred.swap(deferredCommands_);
@@ -396,9 +450,11 @@ void CSorbeth::SetAutoMode(bool on, bool force) {
   if (on && !force && !autoModeAllowed_) return;
   if (autoMode_ == on) return;
   autoMode_ = on;
+  // Switching on shows a configured indicator; switching off hides any indicator named.
   auto indicator = autoModeRules_.indicators.find(currentMessageLayer_);
-  if (indicator != autoModeRules_.indicators.end() && !indicator->second.empty() && screen_) {
-    screen_->ShowLayer(indicator->second, on);
+  if (indicator != autoModeRules_.indicators.end() && !indicator->second.layer.empty() &&
+      (indicator->second.on || !on) && screen_) {
+    screen_->ShowLayer(indicator->second.layer, on);
   }
   variables_->SetInt("s.status.automode", on ? 1 : 0);
   if (!on && caret_.state == ClickWait) caret_.waitUntil = 0;

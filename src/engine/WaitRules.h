@@ -15,8 +15,13 @@ struct CAutoModeRules {
   bool stopByStop = true;   // the `stop` tag ends auto mode
   // Effect channels whose sound holds an auto-mode wait while it plays.
   std::vector<std::string> syncSe;
-  // Per message layer: the layer shown while auto mode is on (absent: none).
-  std::map<std::string, std::string> indicators;
+  // Per message layer: the layer shown while auto mode is on. `automode` without `layer` switches
+  // the indicator off but keeps its name, so that the layer is still hidden when auto mode ends.
+  struct CIndicator {
+    bool on = false;
+    std::string layer;
+  };
+  std::map<std::string, CIndicator> indicators;
 };
 
 // Hiding the message windows (`hide`) and the backlog (`backlog`).

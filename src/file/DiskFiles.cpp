@@ -147,24 +147,6 @@ bool ResolveIgnoringCase(const std::string& diskPath, bool forWriting, std::stri
   return true;
 }
 
-bool IsValidUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    size_t length = c < 0x80           ? 1
-                    : (c >> 5) == 0x6  ? 2
-                    : (c >> 4) == 0xE  ? 3
-                    : (c >> 3) == 0x1E ? 4
-                                       : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 // The disk spellings of a game name, in the order they are tried: the name's bytes, then the
 // name read as CP932 and written in UTF-8 (only when that differs and converts cleanly).
 struct CDiskSpellings {

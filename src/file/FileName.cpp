@@ -1,9 +1,10 @@
 #include "file/FileName.h"
-#include "base/Numbers.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
+
+#include "base/Numbers.h"
 
 namespace sorbeth {
 
@@ -42,14 +43,9 @@ std::string CFileName::GetPathWithoutExtension() const {
 size_t CFileName::CharacterLength(unsigned char lead) const {
   switch (encoding_) {
     case kShiftJis:
-      return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
     case kEucJp:
-      return (lead >= 0xA1 && lead <= 0xF4) || lead == 0x8E ? 2 : 1;
-    case kUtf8: {
-      size_t length = 0;
-      while (length < 8 && (lead & (0x80 >> length))) ++length;
-      return length == 0 ? 1 : length;
-    }
+    case kUtf8:
+      return sorbeth::CharacterLength(static_cast<TextEncoding>(encoding_), lead);
     default:
       return 1;
   }

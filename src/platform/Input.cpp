@@ -15,17 +15,26 @@ void CInput::Shutdown() {
   instance_.reset();
 }
 
+void CInput::SetSource(const IInputSource* source) {
+  source_ = source;
+  for (int key = 0; key < kKeyCount; ++key)
+    pressCounts_[key] = source ? source->PressCount(key) : 0;
+}
+
 void CInput::Sample(uint32_t now) {
   for (int key = 0; key < kKeyCount; ++key) {
     if (key == kWheelUp || key == kWheelDown) continue;  // set by the wheel, cleared by a query
     KeyState& state = states_[key];
-    if (source_ && source_->IsKeyDown(key)) {
-      if (state == kUp || state == kReleased) {
-        state = kPressed;
-        pressTimes_[key] = now;
-      } else {
-        state = pressTimes_[key] + kLongPressMilliseconds < now ? kLongHeld : kHeld;
-      }
+    const bool down = source_ && source_->IsKeyDown(key);
+    const uint32_t presses = source_ ? source_->PressCount(key) : pressCounts_[key];
+    const bool pressedSince = presses != pressCounts_[key];
+    pressCounts_[key] = presses;
+    if (pressedSince || (down && (state == kUp || state == kReleased))) {
+      // A new press, whether the key is still down or was released before this sample.
+      state = kPressed;
+      pressTimes_[key] = now;
+    } else if (down) {
+      state = pressTimes_[key] + kLongPressMilliseconds < now ? kLongHeld : kHeld;
     } else {
       state = (state == kPressed || state == kHeld || state == kLongHeld) ? kReleased : kUp;
     }

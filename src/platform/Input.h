@@ -39,7 +39,7 @@ class CInput : public IKeyStates {
 
   // The window whose keys, pointer and focus are read; null disconnects (every query then answers
   // false). The source must outlive its connection.
-  void SetSource(const IInputSource* source) { source_ = source; }
+  void SetSource(const IInputSource* source);
   const IInputSource* Source() const { return source_; }
 
   // Once per frame, with the frame's time in milliseconds.
@@ -75,6 +75,9 @@ class CInput : public IKeyStates {
   const IInputSource* source_ = nullptr;
   std::array<KeyState, kKeyCount> states_{};
   std::array<uint32_t, kKeyCount> pressTimes_{};
+  // The source's press counts at the last sample: a count that moved is a press, even when the
+  // key is already up again (a touchpad's tap lasts a few milliseconds).
+  std::array<uint32_t, kKeyCount> pressCounts_{};
   PixelPoint pointer_;
   PixelPoint logicalPointer_;
   float pointerScale_ = 1.0f;

@@ -2,6 +2,8 @@
 // whether the game window has the focus. The main window's backend implements it.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/WindowTypes.h"
 
 namespace sorbeth {
@@ -13,6 +15,9 @@ class IInputSource {
   // Whether the key or button with this Windows virtual-key code (0 to 255) is held right now.
   // Codes outside 0 to 255 read as up.
   virtual bool IsKeyDown(int key) const = 0;
+  // How many times the key or button has gone down since the source began (wrapping). A press and
+  // release that both fall between two samples change the count while the key reads as up.
+  virtual uint32_t PressCount(int key) const = 0;
   // Whether the game window has the keyboard focus.
   virtual bool IsForeground() const = 0;
   // Whether the desktop exchanges the primary and secondary mouse buttons. Backends whose desktop

@@ -19,11 +19,14 @@ class CKeyStateTable {
   void Press(int key);
   void Release(int key);
   bool IsDown(int key) const;
+  // Physical presses of the key so far (wrapping); counted even when the release follows at once.
+  uint32_t PressCount(int key) const;
   // Releases everything (the window lost the focus and will not hear the releases).
   void Clear() { holders_.fill(0); }
 
  private:
   std::array<uint8_t, kKeyCount> holders_{};
+  std::array<uint32_t, kKeyCount> presses_{};
 };
 
 }  // namespace sorbeth

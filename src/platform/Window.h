@@ -58,6 +58,9 @@ class IWindow : public IInputSource {
   // Takes the next event from the queue; false when the queue is empty. Taking an event also
   // applies it to the key-state table (IsKeyDown), as the desktop does when it delivers it.
   virtual bool PollEvent(WindowEvent& event) = 0;
+  // Whether the player (or the desktop) has asked the window to close, without taking any event
+  // off the queue. The engine asks it from inside a frame that runs too long.
+  virtual bool IsCloseRequested() = 0;
   // Called by the message loop after each frame (update and, unless dropped, draw).
   virtual void EndFrame() = 0;
 

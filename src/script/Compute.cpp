@@ -233,25 +233,6 @@ CCompute::Frame& CCompute::FrameAt(int depth) {
   return *frames_[depth];
 }
 
-size_t CCompute::CharLength(std::string_view text, size_t pos) const {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  size_t length = 1;
-  switch (encoding_) {
-    case kShiftJis:
-      if ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) length = 2;
-      break;
-    case kEucJp:
-      if ((lead >= 0xA1 && lead <= 0xF4) || lead == 0x8E) length = 2;
-      break;
-    case kUtf8:
-      // As many bytes as the lead byte has leading one bits (a stray continuation byte is one).
-      for (unsigned char bits = lead << 1; bits & 0x80; bits <<= 1) ++length;
-      break;
-  }
-  // A character cut off by the end of the text ends there.
-  return std::min(length, text.size() - pos);
-}
-
 bool CCompute::ParseSequence(std::string_view text, size_t& pos, int depth, Operand& result) {
   if (depth > kMaxNesting) return true;
   Frame& frame = FrameAt(depth);
@@ -339,7 +320,7 @@ bool CCompute::ParseString(std::string_view text, size_t& pos, int depth, Operan
       return false;
     }
     if (c == '\\' && ++pos >= text.size()) break;
-    const size_t length = CharLength(text, pos);
+    const size_t length = CharacterLengthAt(encoding_, text, pos);
     literal.append(text.substr(pos, length));
     pos += length;
   }
@@ -374,7 +355,7 @@ bool CCompute::ParseName(std::string_view text, size_t& pos, int depth, Operand&
     Op op;
     size_t length;
     if (MatchOperator(text, pos, op, length)) break;
-    pos += CharLength(text, pos);
+    pos += CharacterLengthAt(encoding_, text, pos);
   }
   std::string_view full = text.substr(start, pos - start);
   if (spliced) {

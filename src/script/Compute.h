@@ -67,7 +67,6 @@ class CCompute : public CVariables {
   bool ParseSequence(std::string_view text, size_t& pos, int depth, Operand& result);
   bool ParseName(std::string_view text, size_t& pos, int depth, Operand& result);
   bool ParseString(std::string_view text, size_t& pos, int depth, Operand& result);
-  size_t CharLength(std::string_view text, size_t pos) const;
   Frame& FrameAt(int depth);
 
   std::set<char> quotes_;

@@ -12,70 +12,11 @@ namespace {
 
 constexpr int kEnd = -1;
 
-// Character lengths by first byte, one table per encoding kind.
-using LengthTable = std::array<uint8_t, 256>;
-
-constexpr LengthTable MakeLengthTable(TextEncoding encoding) {
-  LengthTable table{};
-  for (int b = 0; b < 256; ++b) {
-    int length = 1;
-    switch (encoding) {
-      case kShiftJis:
-        if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) length = 2;
-        break;
-      case kEucJp:
-        if ((b >= 0xA1 && b <= 0xF4) || b == 0x8E) length = 2;
-        break;
-      case kUtf8:
-        // As many bytes as the lead byte has leading one bits; a lone continuation byte is one.
-        if (b & 0x80) {
-          int ones = 0;
-          while (ones < 8 && (b & (0x80 >> ones))) ++ones;
-          length = std::max(ones, 1);
-        }
-        break;
-    }
-    table[b] = static_cast<uint8_t>(length);
-  }
-  return table;
-}
-
-constexpr LengthTable kShiftJisLengths = MakeLengthTable(kShiftJis);
-constexpr LengthTable kEucJpLengths = MakeLengthTable(kEucJp);
-constexpr LengthTable kUtf8Lengths = MakeLengthTable(kUtf8);
-constexpr LengthTable kSingleByteLengths = [] {
-  LengthTable table{};
-  for (auto& length : table) length = 1;
-  return table;
-}();
-
-const LengthTable& LengthsFor(TextEncoding encoding) {
-  switch (encoding) {
-    case kShiftJis:
-      return kShiftJisLengths;
-    case kEucJp:
-      return kEucJpLengths;
-    case kUtf8:
-      return kUtf8Lengths;
-  }
-  return kSingleByteLengths;
-}
-
 bool IsTagSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n';
 }
 
 }  // namespace
-
-size_t CScriptParser::CharLength(TextEncoding encoding, unsigned char lead) {
-  return LengthsFor(encoding)[lead];
-}
-
-bool CScriptParser::IsLeadByte(TextEncoding encoding, unsigned char byte) {
-  // In UTF-8 every byte with bit 7 set leads a character, even a stray continuation byte.
-  if (encoding == kUtf8) return byte & 0x80;
-  return CharLength(encoding, byte) > 1;
-}
 
 // One pass over one text. The scanner is a local object, so an insertion parsed from inside an
 // operation gets its own buffers and leaves those of the text around it alone.
@@ -83,7 +24,7 @@ class CScriptParser::CScanner {
  public:
   CScanner(CScriptParser& parser, std::string_view text, bool countLines)
       : parser_(parser),
-        lengths_(LengthsFor(parser.encoding_)),
+        lengths_(CharacterLengths(parser.encoding_)),
         begin_(text.data()),
         p_(text.data()),
         end_(text.data() + text.size()),
@@ -159,7 +100,7 @@ class CScriptParser::CScanner {
   void SkipBlockComment();
 
   CScriptParser& parser_;
-  const LengthTable& lengths_;
+  const std::array<uint8_t, 256>& lengths_;
   const char* const begin_;
   const char* p_;
   const char* const end_;
@@ -594,7 +535,7 @@ void CScriptParser::ClearLineEndCommands() {
 }
 
 const std::vector<std::string>* CScriptParser::LineEndCommandsFor(const std::string& text) const {
-  const LengthTable& lengths = LengthsFor(encoding_);
+  const std::array<uint8_t, 256>& lengths = CharacterLengths(encoding_);
   size_t last = 0;
   for (size_t i = 0; i < text.size(); i += lengths[static_cast<unsigned char>(text[i])]) last = i;
   auto it = charLineEndCommands_.find(text.substr(last));

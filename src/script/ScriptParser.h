@@ -58,11 +58,6 @@ class CScriptParser {
   // The current line number (the first line is 1); 0 while no text is being scanned.
   int Line() const { return line_; }
 
-  // Bytes of the character whose first byte is `lead` in `encoding` (1 for a single byte).
-  static size_t CharLength(TextEncoding encoding, unsigned char lead);
-  // Whether `byte` starts a multi-byte character in `encoding`.
-  static bool IsLeadByte(TextEncoding encoding, unsigned char byte);
-
  protected:
   // Text starts at the beginning of a line, at byte `position` of the text being scanned.
   virtual void OnLineHead(size_t position);

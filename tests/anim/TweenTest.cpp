@@ -88,13 +88,18 @@ TEST(Tween, CurveThatReachesTheEndEarlyEndsThere) {
   EXPECT_EQ(probe.completions, 1);
 }
 
-TEST(Tween, ZeroDurationReachesTheEndOnTheUpdateAfterTheDelay) {
+TEST(Tween, ZeroDurationTakesItsEndValueAtItsFirstUpdateOnceTheDelayIsOver) {
   CProbe probe;
-  TTween<int> tween = probe.Make(0, 255, 0, kEaseLinear, 100);
-  EXPECT_FALSE(tween.Update(1000));
-  EXPECT_FALSE(tween.Update(1100));
-  EXPECT_TRUE(tween.Update(1101));
-  EXPECT_EQ(probe.values, (std::vector<int>{0, 0, 255}));
+  TTween<int> delayed = probe.Make(0, 255, 0, kEaseLinear, 100);
+  EXPECT_FALSE(delayed.Update(1000));
+  EXPECT_TRUE(delayed.Update(1100));
+  EXPECT_EQ(probe.values, (std::vector<int>{0, 255}));
+  EXPECT_EQ(probe.completions, 1);
+
+  CProbe at;
+  TTween<int> instant = at.Make(0, 255, 0);
+  EXPECT_TRUE(instant.Update(1000));
+  EXPECT_EQ(at.values, (std::vector<int>{255}));
 }
 
 TEST(Tween, OvershootingCurvePassesTheEndBeforeSettling) {

@@ -77,7 +77,7 @@ TEST(LayerEvents, AClickDuringASpecialStateRunsWhenTheStateEnds) {
   h.Click(8, 8);
   EXPECT_EQ(h.Var("hit"), "<absent>");
   ASSERT_EQ(h.engine->DeferredCommands().size(), 1u);
-  h.engine->LeaveSpecialState();
+  h.engine->FinishRestoring();
   h.Frame();
   EXPECT_EQ(h.Var("hit"), "1");
 }

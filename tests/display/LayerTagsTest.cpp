@@ -167,6 +167,58 @@ TEST(LayerTags, AnimationWithoutEndMarkShowsNothingAfterItsLastFrame) {
   EXPECT_EQ(h.BackBuffer().GetLine(1)[4 + 1], 0);
 }
 
+// Frames belong to the animation on both pages: a tween that starts with the animation drives the
+// copy that is shown, and frames added to an animation on screen play without a flip.
+TEST(LayerTags, AnimationFramesReachTheCopyTheTweenDrives) {
+  CDisplayOptions options;
+  options.windowWidth = options.logicalWidth = 4;
+  options.windowHeight = options.logicalHeight = 4;
+  CDisplayHarness h(TagFiles("[anime id=an mode=init file=red.png]"
+                             "[anime id=an mode=add time=100 file=green.png]"
+                             "[anime id=an mode=end time=200]"
+                             "[lytween id=an param=alpha from=0 to=0 msec=1000][flip][stop]"),
+                    options);
+  ASSERT_FALSE(h.Boot());
+  h.Frame(0);
+  h.Frame(10);  // the tween holds the shown copy transparent
+  EXPECT_EQ(h.screen.FindLayer("an")->GetAlpha(), 0);
+  EXPECT_FALSE(h.screen.FindLayer("an")->IsSplit());
+  EXPECT_EQ(h.BackBuffer().GetLine(1)[4 + 2], 0);
+
+  h.engine->Execute(CScriptBlock(CScriptBlock::Tag, 9, "lytweendel", {{"id", "an"}}), false);
+  h.engine->Execute(CScriptBlock(CScriptBlock::Tag, 9, "lyprop", {{"id", "an"}, {"alpha", "255"}}),
+                    false);
+  h.engine->Execute(CScriptBlock(CScriptBlock::Tag, 9, "flip"), false);
+  h.engine->Execute(
+      CScriptBlock(CScriptBlock::Tag, 9, "anime",
+                   {{"id", "an"}, {"mode", "add"}, {"time", "150"}, {"file", "red.png"}}),
+      false);
+  h.Frame(150);  // 160 ms: the frame added at 150 shows at once
+  EXPECT_EQ(h.BackBuffer().GetLine(1)[4 + 2], 0xFF);
+}
+
+// Replaying `lyc` and `anime` "init" (as loading a save does) keeps the records it replays.
+TEST(LayerTags, ReplayedCreationsKeepTheRestoredRecords) {
+  CDisplayHarness h(
+      TagFiles("[lyc id=a file=red.png][lyc id=a.b file=red.png]"
+               "[anime id=c mode=init file=red.png][lyc id=c.d file=red.png][stop]"));
+  ASSERT_FALSE(h.Boot());
+  h.Frame();
+  ASSERT_EQ(Records(h).size(), 4u);
+  h.engine->Execute(CScriptBlock(CScriptBlock::Tag, 1, "lyc", {{"id", "a"}, {"file", "red.png"}}),
+                    true);
+  h.engine->Execute(CScriptBlock(CScriptBlock::Tag, 1, "anime",
+                                 {{"id", "c"}, {"mode", "init"}, {"file", "red.png"}}),
+                    true);
+  EXPECT_EQ(Records(h).size(), 4u);
+  EXPECT_EQ(Records(h).count("a.b"), 1u);
+  EXPECT_EQ(Records(h).count("c.d"), 1u);
+  // Not replaying, the same tags forget what was below them.
+  h.engine->Execute(CScriptBlock(CScriptBlock::Tag, 1, "lyc", {{"id", "a"}, {"file", "red.png"}}),
+                    false);
+  EXPECT_EQ(Records(h).count("a.b"), 0u);
+}
+
 TEST(LayerTags, LydragStartsADragOnlyOnDraggableLayers) {
   CDisplayHarness h(
       TagFiles("[lyc id=a file=red.png][lyc id=b file=red.png][flip]"

@@ -4,6 +4,7 @@
 
 #include "DisplayHarness.h"
 #include "display/ScreenLayout.h"
+#include "platform/Letterbox.h"
 
 namespace sorbeth::test {
 namespace {
@@ -76,6 +77,26 @@ TEST(Presentation, AFixedFrameIsLetterboxedInTheClientArea) {
   // Client (320, 180) is the frame's centre (640, 360), the logical centre (400, 300).
   EXPECT_NEAR((320 - m.offsetX) * m.scale, 400, 1e-3);
   EXPECT_NEAR((180 - m.offsetY) * m.scale, 300, 1e-3);
+}
+
+// The presentation is the rectangle the window draws into: the pointer on the last drawn column
+// and row maps inside the frame.
+TEST(Presentation, TheRectangleIsTheWindowsLetterbox) {
+  const struct {
+    int clientWidth, clientHeight;
+  } clients[] = {{1001, 700}, {1000, 701}, {333, 777}, {1279, 719}};
+  for (const auto& c : clients) {
+    const CPresentation p = ComputePresentation(800, 600, c.clientWidth, c.clientHeight);
+    const PixelRect r = LetterboxRect({800, 600}, {c.clientWidth, c.clientHeight});
+    EXPECT_EQ((PixelRect{p.x, p.y, p.width, p.height}), r) << c.clientWidth;
+    const float lastX = (p.x + p.width - 1 - p.x) / p.scale;
+    const float lastY = (p.y + p.height - 1 - p.y) / p.scale;
+    EXPECT_LT(lastX, 800.0f) << c.clientWidth;
+    EXPECT_LT(lastY, 600.0f) << c.clientWidth;
+    // ... and within the two client pixels that the truncation of the rectangle may lose.
+    EXPECT_GE(lastX, 800.0f - 2.0f / p.scale) << c.clientWidth;
+    EXPECT_GE(lastY, 600.0f - 2.0f / p.scale) << c.clientWidth;
+  }
 }
 
 TEST(ScreenContext, SideLayersShowTheTiledPictureInBothMargins) {

@@ -187,9 +187,7 @@ TEST(Transition, InstantFlipAndZeroTime) {
   EXPECT_EQ(h.Var("a"), "1");  // type 0 flips and goes on
   EXPECT_EQ(h.engine->State(), Transition);
   EXPECT_EQ(CompareImages(h.BackBuffer(), *Picture(NewPixel), "instant"), "");
-  // A zero time shows the start at the first update and ends at the next.
-  h.Frame(1);
-  EXPECT_EQ(h.engine->State(), Transition);
+  // A zero time ends at the tween's first update: the next frame.
   h.Frame(1);
   EXPECT_EQ(h.Var("b"), "1");
   EXPECT_EQ(h.engine->State(), Stopped);  // any other type does nothing

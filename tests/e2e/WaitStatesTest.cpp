@@ -1,6 +1,8 @@
 // Whole games run headless with scripted input: the wait states, skipping and handlers.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "E2eSupport.h"
 
 namespace sorbeth::test {
@@ -27,6 +29,12 @@ TEST(WaitStates, ClickEndsAnInputWaitBeforeItsTime) {
   // Without input, the same wait lasts its two seconds: it ends in frame 122 (3033 ms).
   EXPECT_EQ(game.Run(Frames(120), "# no input\n").Var("done"), "<absent>");
   EXPECT_EQ(game.Run(Frames(122), "# no input\n").Var("done"), "1");
+}
+
+TEST(WaitStates, AClickPressedAndReleasedBetweenFramesAdvances) {
+  CE2eGame game("quick_click");
+  EXPECT_EQ(game.Run(Frames(4)).Var("after"), "<absent>");
+  EXPECT_EQ(game.Run(Frames(5)).Var("after"), "1");
 }
 
 TEST(WaitStates, WaitWithInput2IsPassedOverWhileSkipping) {
@@ -116,6 +124,18 @@ TEST(Boot, MissingBootFileFailsWithStatus2) {
   GameRun run = game.Run();
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find("起動スクリプト"), std::string::npos) << run.output;
+}
+
+TEST(LongFrames, AHeadlessRunawayLoopEndsAtItsTimeoutWithItsOwnStatus) {
+  CE2eGame game("runaway_loop");
+  const std::string log = (game.Folder() / "run.log").string();
+  GameRun run = game.Run({"-frames", "10", "-timeout", "1", "-log", log, "-loglevel", "1"});
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_NE(run.output.find("-timeout"), std::string::npos) << run.output;
+  // The line names the file and the line of one of the loop's commands.
+  EXPECT_TRUE(
+      std::regex_search(ReadFileBytes(log), std::regex("main\\.iet\\([345]\\): 1フレームの実行が")))
+      << ReadFileBytes(log);
 }
 
 }  // namespace

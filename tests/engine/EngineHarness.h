@@ -41,6 +41,8 @@ class CFakeHost : public IEngineHost {
   void SetTitle(const std::string& t) override { title = t; }
   void ToggleFullScreen() override { ++fullScreenToggles; }
   void OpenBrowser(const std::string& url) override { opened.push_back(url); }
+  bool IsCloseRequested() override { return closeRequested; }
+  bool closeRequested = false;
   std::vector<std::string> boxes;
   std::vector<std::string> opened;
   std::string title;

@@ -3,6 +3,7 @@
 
 #include "FileTestSupport.h"
 #include "file/PackFile.h"
+#include "file/PackWriter.h"
 
 namespace sorbeth::test {
 namespace {
@@ -120,6 +121,66 @@ TEST_F(PackTool, ShowsProgressOnLargeInputs) {
   EXPECT_NE(result.output.find("100% (2000 of 2000 files)"), std::string::npos) << result.output;
   EXPECT_EQ(Pack({"--quiet", "many", "quiet.pfs"}).output, "");
   EXPECT_EQ(Pack({"game", "small.pfs"}).output, "") << "no progress line for small inputs";
+}
+
+// --list shows every entry, with its size and the file holding it, for every version, both
+// executable forms and numbered parts.
+TEST_F(PackTool, ListsEveryVersionWrapperAndPart) {
+  Write("patch/main.iet", "patched!");
+  const std::vector<std::vector<std::string>> variants = {
+      {"--version", "0"}, {"--version", "1"}, {"--version", "2"},
+      {"--version", "3"}, {"--mz"},           {"--mz-tail", "--version", "0"},
+  };
+  for (const auto& options : variants) {
+    SCOPED_TRACE(::testing::PrintToString(options));
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"game", "root.pfs"});
+    ASSERT_EQ(Pack(arguments).status, 0);
+    arguments = options;
+    arguments.insert(arguments.end(), {"--part", "1", "patch", "root.pfs"});
+    ASSERT_EQ(Pack(arguments).status, 0);
+    ResetArchiveState();
+    CommandResult listed = Pack({"--list", "root.pfs"});
+    ASSERT_EQ(listed.status, 0) << listed.output;
+    EXPECT_EQ(listed.output,
+              "image\\bg\\sky.png\t3\troot.pfs\n"
+              "main.iet\t8\troot.pfs.001\n"
+              "sound\\se.ogg\t300000\troot.pfs\n");
+  }
+  EXPECT_EQ(Pack({"--list", "missing.pfs"}).status, 1);
+  Write("not-an-archive.pfs", "plain text");
+  EXPECT_EQ(Pack({"--list", "not-an-archive.pfs"}).status, 1);
+}
+
+TEST_F(PackTool, ExtractsAllOrNamedEntriesAndRefusesNamesThatLeaveTheFolder) {
+  ASSERT_EQ(Pack({"--version", "3", "game", "root.pfs"}).status, 0);
+  CommandResult all = Pack({"--extract", "root.pfs", "-o", "out"});
+  ASSERT_EQ(all.status, 0) << all.output;
+  EXPECT_EQ(Read("out/image/bg/sky.png"), "sky");
+  EXPECT_EQ(Read("out/sound/se.ogg"), std::string(300000, 's'));
+  EXPECT_EQ(Read("out/main.iet"), "main scenario");
+
+  CommandResult some = Pack({"--extract", "root.pfs", "image/bg/sky.png", "nothere", "-o", "one"});
+  EXPECT_EQ(some.status, 1);
+  EXPECT_NE(some.output.find("no entry nothere"), std::string::npos) << some.output;
+  EXPECT_TRUE(fs::exists(dir_.Path() / "one/image/bg/sky.png"));
+  EXPECT_FALSE(fs::exists(dir_.Path() / "one/main.iet"));
+
+  // An archive made elsewhere may name anything: such entries stay inside or are refused.
+  CPackWriter writer;
+  writer.AddData("..\\escape.txt", "out");
+  writer.AddData("\\abs.txt", "abs");
+  writer.AddData("C:\\drive.txt", "drive");
+  writer.AddData("ok\\inside.txt", "in");
+  std::string archive, error;
+  ASSERT_FALSE(writer.Build(archive, error)) << error;
+  Write("hostile.pfs", archive);
+  CommandResult hostile = Pack({"--extract", "hostile.pfs", "-o", "safe"});
+  EXPECT_EQ(hostile.status, 1);
+  EXPECT_EQ(Read("safe/ok/inside.txt"), "in");
+  EXPECT_FALSE(fs::exists(dir_.Path() / "escape.txt"));
+  EXPECT_EQ(std::count(hostile.output.begin(), hostile.output.end(), '\n'), 3) << hostile.output;
+  ExpectNoLeftovers();
 }
 
 }  // namespace

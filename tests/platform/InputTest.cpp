@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "platform/Input.h"
@@ -10,12 +11,23 @@ namespace {
 class CFakeSource : public IInputSource {
  public:
   bool IsKeyDown(int key) const override { return down.count(key) != 0; }
+  uint32_t PressCount(int key) const override {
+    auto it = presses.find(key);
+    return it == presses.end() ? 0 : it->second;
+  }
+  // A press and release between two samples.
+  void Tap(int key) { ++presses[key]; }
+  void Press(int key) {
+    down.insert(key);
+    ++presses[key];
+  }
   bool IsForeground() const override { return foreground; }
   bool ButtonsSwapped() const override { return swapped; }
   PixelPoint CursorPosition() const override { return cursor; }
   PixelSize ClientSize() const override { return {800, 600}; }
 
   std::set<int> down;
+  std::map<int, uint32_t> presses;
   bool foreground = true;
   bool swapped = false;
   PixelPoint cursor{400, 300};
@@ -55,6 +67,36 @@ TEST_F(InputTest, KeyStatesFollowTheKeyFrameByFrame) {
               s.state == CInput::kPressed || s.state == CInput::kLongHeld);
     EXPECT_EQ(input_.IsReleased(65), s.state == CInput::kReleased);
   }
+}
+
+// Presses that fall wholly between two samples still count: a tap is one triggered frame and then
+// a release, and a key let go and pressed again while held is triggered anew.
+TEST_F(InputTest, PressesBetweenSamplesAreNotLost) {
+  input_.Sample(1000);
+  source_.Tap(1);  // down and up again before the next sample
+  input_.Sample(1017);
+  EXPECT_TRUE(input_.IsTriggered(1));
+  EXPECT_TRUE(input_.IsDown(1));
+  input_.Sample(1034);
+  EXPECT_TRUE(input_.IsReleased(1));
+  input_.Sample(1051);
+  EXPECT_EQ(input_.State(1), CInput::kUp);
+
+  source_.Press(13);
+  input_.Sample(1068);
+  EXPECT_TRUE(input_.IsTriggered(13));
+  input_.Sample(1085);
+  EXPECT_EQ(input_.State(13), CInput::kHeld);
+  source_.Tap(13);  // released and pressed again between samples, still down
+  input_.Sample(1102);
+  EXPECT_TRUE(input_.IsTriggered(13));
+
+  // Presses made before the window was connected are not replayed.
+  CFakeSource other;
+  other.Tap(65);
+  input_.SetSource(&other);
+  input_.Sample(1119);
+  EXPECT_FALSE(input_.IsTriggered(65));
 }
 
 TEST_F(InputTest, AWheelStepIsConsumedByTheFirstQueryThatSeesIt) {

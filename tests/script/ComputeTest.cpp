@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/EngineHarness.h"
 #include "script/SorbethVariables.h"
 
 namespace sorbeth {
@@ -19,17 +20,19 @@ struct Case {
 
 class ComputeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    vars_.SetInt("f.i", 2);
-    vars_.SetString("f.item3", "three");
-    vars_.SetString("f.item3.x", "deep");
-    vars_.SetString("a12", "spliced twice");
-    vars_.SetString("x", "5");  // a game variable after a save and load: a numeric string
-    vars_.SetString("ref", "f.i");
-    vars_.SetInt("neg", -7);
+  void SetUp() override { SetVariables(vars_); }
+
+  static void SetVariables(CSorbethVariables& vars) {
+    vars.SetInt("f.i", 2);
+    vars.SetString("f.item3", "three");
+    vars.SetString("f.item3.x", "deep");
+    vars.SetString("a12", "spliced twice");
+    vars.SetString("x", "5");  // a game variable after a save and load: a numeric string
+    vars.SetString("ref", "f.i");
+    vars.SetInt("neg", -7);
   }
 
-  void Check(const Case& c) {
+  virtual void Check(const Case& c) {
     SCOPED_TRACE(std::string("expression: ") + c.expression);
     std::optional<CVariant> value = vars_.Evaluate(c.expression);
     if (c.kind == kFail) {
@@ -45,7 +48,37 @@ class ComputeTest : public ::testing::Test {
   CSorbethVariables vars_;
 };
 
-TEST_F(ComputeTest, ArithmeticAndPrecedence) {
+// The tables of expressions, in each encoding a game may use: evaluated directly, and through the
+// engine as the value of a "$" attribute, which is how scenarios reach them.
+class ComputeTableTest : public ComputeTest, public ::testing::WithParamInterface<TextEncoding> {
+ protected:
+  void SetUp() override {
+    ComputeTest::SetUp();
+    vars_.SetEncoding(GetParam());
+    game_ = std::make_unique<test::CGameFolderFixture>(
+        test::Files{{"main.iet", "[stop]"}},
+        GetParam() == kUtf8 ? "CHARSET=UTF-8\n" : "CHARSET=Shift_JIS\n");
+    game_->engine = std::make_unique<CSorbeth>(CEngineSetup::FromConfiguration());
+    test::AddStandardModules(*game_->engine);
+    ASSERT_FALSE(game_->Boot());
+    ASSERT_EQ(game_->engine->Encoding(), GetParam());
+    SetVariables(game_->engine->Variables());
+  }
+
+  void Check(const Case& c) override {
+    ComputeTest::Check(c);
+    SCOPED_TRACE(std::string("through the engine: ") + c.expression);
+    game_->engine->Execute(
+        CScriptBlock(CScriptBlock::Tag, 1, "var",
+                     {{"name", "result"}, {"data", std::string("$") + c.expression}}),
+        false);
+    EXPECT_EQ(game_->Var("result"), c.text);
+  }
+
+  std::unique_ptr<test::CGameFolderFixture> game_;
+};
+
+TEST_P(ComputeTableTest, ArithmeticAndPrecedence) {
   const Case cases[] = {
       {"1+2*3", kInt, "7"},
       {"(1+2)*3", kInt, "9"},
@@ -85,7 +118,7 @@ TEST_F(ComputeTest, ArithmeticAndPrecedence) {
   for (const Case& c : cases) Check(c);
 }
 
-TEST_F(ComputeTest, SignsOnlyBeforeLiterals) {
+TEST_P(ComputeTableTest, SignsOnlyBeforeLiterals) {
   const Case cases[] = {
       {"-5", kInt, "-5"},     {"+5", kInt, "5"},
       {"3*-2", kInt, "-6"},   {"3--2", kInt, "5"},
@@ -99,7 +132,7 @@ TEST_F(ComputeTest, SignsOnlyBeforeLiterals) {
   for (const Case& c : cases) Check(c);
 }
 
-TEST_F(ComputeTest, StringsAndComparisons) {
+TEST_P(ComputeTableTest, StringsAndComparisons) {
   const Case cases[] = {
       {"'abc'", kString, "abc"},
       {"''", kString, ""},
@@ -131,7 +164,7 @@ TEST_F(ComputeTest, StringsAndComparisons) {
   for (const Case& c : cases) Check(c);
 }
 
-TEST_F(ComputeTest, VariableNames) {
+TEST_P(ComputeTableTest, VariableNames) {
   const Case cases[] = {
       {"f.i", kInt, "2"},
       {"f.i+1", kInt, "3"},
@@ -159,11 +192,16 @@ TEST_F(ComputeTest, VariableNames) {
   for (const Case& c : cases) Check(c);
 }
 
-TEST_F(ComputeTest, SyntaxErrorsFail) {
+TEST_P(ComputeTableTest, SyntaxErrorsFail) {
   const char* cases[] = {"",   "   ",  "1 2",     "1+",    "*3",  "1*/2", "(1",      "1)",
                          "()", "2(3)", "f.i (1)", "12abc", "1.5", "0xg",  "f.i f.i", "1 'a'"};
   for (const char* expression : cases) Check({expression, kFail, ""});
 }
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ComputeTableTest, ::testing::Values(kShiftJis, kUtf8),
+                         [](const auto& info) {
+                           return std::string(info.param == kUtf8 ? "Utf8" : "ShiftJis");
+                         });
 
 TEST_F(ComputeTest, ReferenceCreatesTheVariableAsZero) {
   ASSERT_EQ(vars_.Find("fresh"), nullptr);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "support/TestSupport.h"
@@ -46,7 +47,9 @@ int WaitForExit(pid_t pid, int seconds) {
   return -1;
 }
 
-TEST(EngineWindow, ClickAdvancesTheScenario) {
+// Runs the click_advance game in a real window, clicks into it with `click` and expects the game
+// to pass its click wait and end by itself.
+void ExpectClickAdvances(const std::function<void()>& click) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under xvfb-run)";
   CTempDir dir;
   fs::copy(SourceDir() / "tests" / "window" / "games" / "click_advance", dir / "game",
@@ -78,14 +81,25 @@ TEST(EngineWindow, ClickAdvancesTheScenario) {
   RunCommand({"xdotool", "windowfocus", "--sync", window});
   RunCommand({"xdotool", "mousemove", "--window", window, "100", "100"});
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  // A click as a player makes it: the button stays down for a few frames.
-  RunCommand({"xdotool", "mousedown", "1"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  RunCommand({"xdotool", "mouseup", "1"});
+  click();
 
   EXPECT_EQ(WaitForExit(pid, 20), 0);
   ASSERT_TRUE(fs::exists(vars));
   EXPECT_NE(ReadFileBytes(vars).find("\"after\": \"1\""), std::string::npos);
+}
+
+TEST(EngineWindow, ClickAdvancesTheScenario) {
+  // A click as a player makes it: the button stays down for a few frames.
+  ExpectClickAdvances([] {
+    RunCommand({"xdotool", "mousedown", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    RunCommand({"xdotool", "mouseup", "1"});
+  });
+}
+
+TEST(EngineWindow, ATapWithoutHoldAdvancesTheScenario) {
+  // A touchpad's tap: press and release within a few milliseconds, between two frames.
+  ExpectClickAdvances([] { RunCommand({"xdotool", "click", "1"}); });
 }
 
 }  // namespace

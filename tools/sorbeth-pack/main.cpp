@@ -1,4 +1,6 @@
-// sorbeth-pack: packs a game directory into a `.pfs` archive.
+// sorbeth-pack: packs a game directory into a `.pfs` archive, lists an archive, and takes
+// files out of one.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveContents.h"
 #include "base/Numbers.h"
 #include "file/PackWriter.h"
 
@@ -23,9 +26,16 @@ constexpr size_t kProgressFiles = 2000;
 
 const char kHelp[] =
     "Usage: sorbeth-pack [options] INPUT_DIR OUTPUT\n"
+    "       sorbeth-pack --list ARCHIVE\n"
+    "       sorbeth-pack --extract ARCHIVE [NAME...] -o DIR\n"
     "\n"
     "Packs every file under INPUT_DIR into the archive OUTPUT. Names inside the archive are\n"
     "relative to INPUT_DIR, with \\ between directories.\n"
+    "\n"
+    "--list shows every entry of ARCHIVE and of its numbered parts (ARCHIVE.000 ...): name,\n"
+    "size in bytes, and the file that holds it. --extract writes the entries named (all when\n"
+    "none is named) under DIR, refusing any name that would leave DIR. Any version and the\n"
+    "forms behind an executable header are read.\n"
     "\n"
     "Options:\n"
     "  --version N   archive version 0, 1, 2 or 3 (\"pf0\" to \"pf3\"; default 2)\n"
@@ -40,7 +50,7 @@ const char kHelp[] =
     "  --help        show this text\n"
     "\n"
     "The archive is written to a temporary file beside OUTPUT and renamed when complete.\n"
-    "Exit status: 0 done, 1 the archive could not be written, 2 bad arguments.\n";
+    "Exit status: 0 done, 1 the archive could not be written or read, 2 bad arguments.\n";
 
 struct COptions {
   int version = 2;
@@ -168,7 +178,80 @@ std::string ReadWholeFile(const std::string& path, bool& failed) {
 
 }  // namespace
 
+// --list ARCHIVE
+int ListArchive(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 1) return UsageError("--list takes one archive");
+  std::vector<sorbeth::pack::CContentEntry> entries;
+  std::string error;
+  if (sorbeth::pack::ReadArchiveContents(arguments[0], entries, error)) return Failure(error);
+  for (const auto& entry : entries) {
+    std::printf("%s\t%lld\t%s\n", sorbeth::pack::DisplayName(entry.name).c_str(),
+                static_cast<long long>(entry.size), entry.holder.c_str());
+  }
+  return 0;
+}
+
+// --extract ARCHIVE [NAME...] -o DIR
+int ExtractArchive(const std::vector<std::string>& arguments) {
+  std::vector<std::string> names;
+  std::string directory;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "-o" || arguments[i] == "--output") {
+      if (i + 1 >= arguments.size()) return UsageError("-o needs a directory");
+      directory = arguments[++i];
+    } else {
+      names.push_back(arguments[i]);
+    }
+  }
+  if (names.empty()) return UsageError("--extract needs an archive");
+  if (directory.empty()) return UsageError("--extract needs -o DIR");
+  const std::string archive = names.front();
+  names.erase(names.begin());
+
+  std::vector<sorbeth::pack::CContentEntry> entries;
+  std::string error;
+  if (sorbeth::pack::ReadArchiveContents(archive, entries, error)) return Failure(error);
+  // Names are matched as given or as shown by --list, with either separator.
+  auto matches = [](const std::string& wanted, const std::string& name) {
+    std::string a = wanted, b = sorbeth::pack::DisplayName(name);
+    std::replace(a.begin(), a.end(), '/', '\\');
+    std::replace(b.begin(), b.end(), '/', '\\');
+    return a == b || wanted == name;
+  };
+  int status = 0;
+  for (const std::string& wanted : names) {
+    if (std::none_of(entries.begin(), entries.end(),
+                     [&](const auto& entry) { return matches(wanted, entry.name); })) {
+      std::fprintf(stderr, "sorbeth-pack: no entry %s in %s\n", wanted.c_str(), archive.c_str());
+      status = kExitFailure;
+    }
+  }
+  for (const auto& entry : entries) {
+    if (!names.empty() && std::none_of(names.begin(), names.end(), [&](const std::string& wanted) {
+          return matches(wanted, entry.name);
+        })) {
+      continue;
+    }
+    const fs::path target = sorbeth::pack::ExtractionPath(directory, entry.name);
+    if (target.empty()) {
+      std::fprintf(stderr, "sorbeth-pack: refused %s: the name leaves %s\n",
+                   sorbeth::pack::DisplayName(entry.name).c_str(), directory.c_str());
+      status = kExitFailure;
+      continue;
+    }
+    if (sorbeth::pack::ExtractEntry(entry, target, error)) {
+      std::fprintf(stderr, "sorbeth-pack: %s\n", error.c_str());
+      status = kExitFailure;
+    }
+  }
+  return status;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 2 && (std::string(argv[1]) == "--list" || std::string(argv[1]) == "--extract")) {
+    const std::vector<std::string> arguments(argv + 2, argv + argc);
+    return std::string(argv[1]) == "--list" ? ListArchive(arguments) : ExtractArchive(arguments);
+  }
   COptions options;
   if (int status = ParseArguments(argc, argv, options); status >= 0) return status;
   if (int status = CheckPaths(options); status >= 0) return status;

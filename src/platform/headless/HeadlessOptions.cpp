@@ -55,6 +55,11 @@ bool CHeadlessOptions::Parse(const Arguments& arguments, std::string& error) {
     if (!frames) return Fail(error, "-frames needs a frame count of 1 or more");
     frameLimit_ = *frames;
   }
+  if (const std::string* value = Find(arguments, "timeout")) {
+    auto seconds = ParsePositive(*value);
+    if (!seconds) return Fail(error, "-timeout needs a number of seconds, 1 or more");
+    timeoutSeconds_ = *seconds;
+  }
   if (const std::string* value = Find(arguments, "size")) {
     size_t x = value->find('x');
     auto width = x == std::string::npos ? std::nullopt : ParsePositive(value->substr(0, x));
@@ -132,6 +137,7 @@ bool HeadlessWindowSettings::ShouldCapture(int frame) const {
 HeadlessWindowSettings CHeadlessOptions::WindowSettings(FrameWriter writeFrame) const {
   HeadlessWindowSettings settings;
   settings.frameLimit = frameLimit_;
+  settings.timeoutSeconds = timeoutSeconds_;
   settings.dialogYes = dialogYes_;
   settings.input = input_;
   settings.captureDir = captureDir_;

@@ -32,13 +32,15 @@ namespace sorbeth {
 // standard error).
 constexpr int kHeadlessExitOk = 0;
 constexpr int kHeadlessExitStartFailed = 2;
+constexpr int kHeadlessExitTimedOut = 3;
 
 // What the headless window needs to run (see CHeadlessWindow).
 struct HeadlessWindowSettings {
   // The virtual desktop. It is as large as a client may be, so that any window the game asks for
   // fits as asked; full screen (hardware renderers only) would take all of it.
   PixelSize desktop{16384, 16384};
-  int frameLimit = 0;  // 0: no limit
+  int frameLimit = 0;      // 0: no limit
+  int timeoutSeconds = 0;  // real time after which the run closes; 0: none
   bool dialogYes = false;
   std::vector<ScriptedEvent> input;
   std::string captureDir;  // empty: no capture
@@ -64,6 +66,7 @@ class CHeadlessOptions {
 
   bool Headless() const { return headless_; }
   int FrameLimit() const { return frameLimit_; }
+  int TimeoutSeconds() const { return timeoutSeconds_; }
   // -size: the client size to ask the main window for instead of the logical screen size.
   const std::optional<PixelSize>& ClientSize() const { return clientSize_; }
   const std::vector<ScriptedEvent>& Input() const { return input_; }
@@ -79,6 +82,7 @@ class CHeadlessOptions {
  private:
   bool headless_ = false;
   int frameLimit_ = 0;
+  int timeoutSeconds_ = 0;
   std::optional<PixelSize> clientSize_;
   std::vector<ScriptedEvent> input_;
   std::string captureDir_;

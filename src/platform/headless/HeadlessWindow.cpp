@@ -81,8 +81,30 @@ void CHeadlessWindow::Present(const FrameView& frame) {
   lastFrameSize_ = {frame.width, frame.height};
 }
 
+bool CHeadlessWindow::IsCloseRequested() {
+  if (!created_) return false;
+  if (settings_.timeoutSeconds > 0 && !timedOut_ &&
+      std::chrono::steady_clock::now() - started_ >=
+          std::chrono::seconds(settings_.timeoutSeconds)) {
+    timedOut_ = true;
+    WindowEvent close;
+    close.type = WindowEventType::kClose;
+    queue_.push_front(close);
+  }
+  for (const WindowEvent& e : queue_) {
+    if (e.type == WindowEventType::kClose) return true;
+  }
+  // The script's close for the coming frame is the player's.
+  const auto& script = settings_.input;
+  for (size_t i = nextScripted_; i < script.size() && script[i].frame <= frames_ + 1; ++i) {
+    if (script[i].event.type == WindowEventType::kClose) return true;
+  }
+  return false;
+}
+
 bool CHeadlessWindow::PollEvent(WindowEvent& event) {
   if (!created_) return false;
+  IsCloseRequested();  // the real-time limit closes the window like its close box
   if (queue_.empty()) {
     // The script's events for the coming frame (and any earlier ones still waiting).
     const auto& script = settings_.input;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -25,6 +26,7 @@ class CHeadlessWindow : public IWindow {
   CHeadlessWindow(std::shared_ptr<CVirtualClock> clock, HeadlessWindowSettings settings);
 
   bool IsKeyDown(int key) const override { return keys_.IsDown(key); }
+  uint32_t PressCount(int key) const override { return keys_.PressCount(key); }
   bool IsForeground() const override { return created_ && foreground_; }
   bool ButtonsSwapped() const override { return buttonsSwapped_; }
   PixelPoint CursorPosition() const override { return cursor_; }
@@ -43,6 +45,9 @@ class CHeadlessWindow : public IWindow {
   void Maximize() override;
   void Present(const FrameView& frame) override;
   bool PollEvent(WindowEvent& event) override;
+  bool IsCloseRequested() override;
+  // Whether the run was stopped by its real-time limit (-timeout).
+  bool TimedOut() const { return timedOut_; }
   void EndFrame() override;
   MessageBoxAnswer ShowMessageBox(const std::string& textUtf8, const std::string& captionUtf8,
                                   MessageBoxButtons buttons, MessageBoxIcon icon) override;
@@ -86,6 +91,8 @@ class CHeadlessWindow : public IWindow {
   bool fullScreen_ = false;
   bool textInput_ = false;
   bool limitReached_ = false;
+  bool timedOut_ = false;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   int frames_ = 0;
   int captureFailures_ = 0;
   std::string title_;

@@ -1,9 +1,11 @@
 #include "platform/headless/InputScript.h"
-#include "platform/KeyCodes.h"
 
 #include <algorithm>
 #include <charconv>
 #include <optional>
+
+#include "base/TextEncoding.h"
+#include "platform/KeyCodes.h"
 
 namespace sorbeth {
 namespace {
@@ -36,24 +38,6 @@ std::optional<int> ParseInt(std::string_view word) {
   auto [end, ec] = std::from_chars(first, last, value);
   if (word.empty() || ec != std::errc() || end != last) return std::nullopt;
   return value;
-}
-
-bool IsValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t length = c < 0x80           ? 1
-                    : (c >> 5) == 0x6  ? 2
-                    : (c >> 4) == 0xE  ? 3
-                    : (c >> 3) == 0x1E ? 4
-                                       : 0;
-    if (length == 0 || i + length > s.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
 }
 
 int ButtonFromName(std::string_view name) {

@@ -38,6 +38,7 @@ class CSdlWindow : public IWindow {
   ~CSdlWindow() override;
 
   bool IsKeyDown(int key) const override { return keys_.IsDown(key); }
+  uint32_t PressCount(int key) const override { return keys_.PressCount(key); }
   bool IsForeground() const override;
   // X applies the desktop's button mapping before SDL sees the buttons: button 1 is the primary.
   bool ButtonsSwapped() const override { return false; }
@@ -59,6 +60,7 @@ class CSdlWindow : public IWindow {
   void Maximize() override;
   void Present(const FrameView& frame) override;
   bool PollEvent(WindowEvent& event) override;
+  bool IsCloseRequested() override;
   void EndFrame() override { ReapFinishedPrograms(); }
   MessageBoxAnswer ShowMessageBox(const std::string& textUtf8, const std::string& captionUtf8,
                                   MessageBoxButtons buttons, MessageBoxIcon icon) override;
@@ -252,6 +254,23 @@ bool CSdlWindow::PollEvent(WindowEvent& event) {
   event = std::move(pending_.front());
   pending_.pop_front();
   return true;
+}
+
+bool CSdlWindow::IsCloseRequested() {
+  for (const WindowEvent& e : pending_) {
+    if (e.type == WindowEventType::kClose) return true;
+  }
+  if (!window_) return false;
+  SDL_PumpEvents();
+  SDL_Event peeked[64];
+  if (SDL_PeepEvents(peeked, 64, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+  const int count = SDL_PeepEvents(peeked, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < count; ++i) {
+    if (peeked[i].window.event == SDL_WINDOWEVENT_CLOSE && IsOurs(peeked[i].window.windowID)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void CSdlWindow::Translate(const SDL_Event& e) {

@@ -73,7 +73,7 @@ class CLayerTags {
     CLoadedImage loaded(screen_.GetSurfaceManager());
     std::shared_ptr<ILayer> layer = MakeFrameLayer(command, loaded);
     if (!layer) return false;
-    RemoveNode(id);
+    RemoveNode(id, replaying);
     CSorbethLayer::Ptr node = CSorbethLayer::MakeImageNode(layer);
     if (!node) return false;
     loaded.KeepIn(*node);
@@ -107,8 +107,8 @@ class CLayerTags {
     return false;
   }
 
-  bool Lydel(CScriptBlock& command, bool) {
-    RemoveNode(command.Get("id"));
+  bool Lydel(CScriptBlock& command, bool replaying) {
+    RemoveNode(command.Get("id"), replaying);
     if (CLog::Instance().Mode() != 0) screen_.GetSurfaceManager()->LogReport();
     return false;
   }
@@ -176,7 +176,7 @@ class CLayerTags {
       auto animation =
           std::make_shared<CAnimationLayer>([screen = &screen_] { return screen->Now(); });
       animation->Start(frame);
-      RemoveNode(id);
+      RemoveNode(id, replaying);
       CSorbethLayer::Ptr wrapped = CSorbethLayer::MakeWrappedNode(animation);
       loaded.KeepIn(*wrapped);
       screen_.GetRoot()->SetChild(id, wrapped);
@@ -184,10 +184,13 @@ class CLayerTags {
       return false;
     }
     if (mode != "add" && mode != "end") return false;
-    // Frames are added on the back page, like every other change of the layer tags.
-    auto* animation = dynamic_cast<CAnimationLayer*>(&node->GetBackProperties());
-    if (!animation) return false;
-    animation->AddFrame(AttrInt(command, "time"), frame);
+    // Frames are the animation's content, as an image is a layer's: they go to both pages (when
+    // split) and never split them, so the copy that tweens drive is the copy that gets the frames.
+    const int time = AttrInt(command, "time");
+    node->ForEachPageHolder([&](CDisplayObject& holder) {
+      if (auto* animation = dynamic_cast<CAnimationLayer*>(&holder))
+        animation->AddFrame(time, frame);
+    });
     loaded.KeepIn(*node);
     if (!replaying) AppendLayerRecord(e_, id, command);
     return false;
@@ -233,9 +236,11 @@ class CLayerTags {
   }
 
   // Erases the node at `id` with its subtree from the back page and forgets their records.
-  void RemoveNode(const std::string& id) {
+  // Removes the node at `id` with its subtree, and their tag records unless the tag is being
+  // replayed: a loaded save replays `lyc` and `anime` "init" over records it has just restored.
+  void RemoveNode(const std::string& id, bool replaying) {
     screen_.GetRoot()->SetChild(id, nullptr);
-    RemoveLayerRecords(e_, id);
+    if (!replaying) RemoveLayerRecords(e_, id);
   }
 
   CSorbeth& e_;

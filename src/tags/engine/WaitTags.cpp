@@ -67,11 +67,9 @@ class CWaitTags {
   bool AutoMode(CScriptBlock& command, bool) {
     CAutoModeRules& rules = e_.AutoModeRules();
     const std::string& layer = e_.CurrentMessageLayer();
-    if (command.Has("layer")) {
-      rules.indicators[layer] = command.Get("layer");
-    } else {
-      rules.indicators.erase(layer);
-    }
+    CAutoModeRules::CIndicator& indicator = rules.indicators[layer];
+    indicator.on = command.Has("layer");
+    if (indicator.on) indicator.layer = command.Get("layer");
     if (command.Has("stopbyclick")) rules.stopByClick = FlagValue(command, "stopbyclick");
     if (command.Has("stopbystop")) rules.stopByStop = FlagValue(command, "stopbystop");
     if (command.Has("syncse")) rules.syncSe = SplitList(command.Get("syncse"));
