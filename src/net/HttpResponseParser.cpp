@@ -40,6 +40,49 @@ bool HasControlByte(std::string_view text) {
   });
 }
 
+// The characters of a header name or a chunk extension's name (a "token" of HTTP).
+bool IsTokenChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) ||
+         std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool IsToken(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsTokenChar);
+}
+
+// Chunk extensions: any number of ";" name ["=" (token / quoted text)], blanks around the marks.
+bool AreChunkExtensions(std::string_view text) {
+  auto skipBlanks = [&text] {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  };
+  auto takeToken = [&text] {
+    size_t n = 0;
+    while (n < text.size() && IsTokenChar(text[n])) ++n;
+    text.remove_prefix(n);
+    return n > 0;
+  };
+  while (true) {
+    skipBlanks();
+    if (text.empty()) return true;
+    if (text.front() != ';') return false;
+    text.remove_prefix(1);
+    skipBlanks();
+    if (!takeToken()) return false;
+    skipBlanks();
+    if (text.empty() || text.front() != '=') continue;
+    text.remove_prefix(1);
+    skipBlanks();
+    if (!text.empty() && text.front() == '"') {
+      size_t end = 1;
+      while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+      if (end >= text.size()) return false;  // the quotes never close
+      text.remove_prefix(end + 1);
+    } else if (!takeToken()) {
+      return false;
+    }
+  }
+}
+
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
@@ -183,9 +226,9 @@ bool CHttpResponseParser::ParseHeaders() {
 }
 
 bool CHttpResponseParser::ParseStatusLine(std::string_view line) {
-  // "HTTP/" digit "." digit " " three digits, then nothing or a blank and a reason phrase.
-  const bool valid = line.size() >= 12 && line.substr(0, 5) == "HTTP/" && IsDigit(line[5]) &&
-                     line[6] == '.' && IsDigit(line[7]) && line[8] == ' ' && IsDigit(line[9]) &&
+  // "HTTP/1.0" or "HTTP/1.1", " ", three digits, then nothing or a blank and a reason phrase.
+  const bool valid = line.size() >= 12 && line.substr(0, 7) == "HTTP/1." &&
+                     (line[7] == '0' || line[7] == '1') && line[8] == ' ' && IsDigit(line[9]) &&
                      IsDigit(line[10]) && IsDigit(line[11]) && line[9] != '0' &&
                      (line.size() == 12 || line[12] == ' ') && !HasControlByte(line);
   if (!valid) {
@@ -206,6 +249,10 @@ bool CHttpResponseParser::ParseHeaderLine(std::string_view line) {
   }
   if (colon == 0) {
     Fail(net_error::kHeaderName);
+    return true;
+  }
+  if (!IsToken(line.substr(0, colon))) {
+    Fail(net_error::kHeaderLine);
     return true;
   }
   std::string name(line.substr(0, colon));
@@ -274,18 +321,18 @@ size_t CHttpResponseParser::FeedChunkSize(std::string_view bytes) {
 }
 
 bool CHttpResponseParser::ParseChunkSize() {
-  // Hexadecimal digits, then optionally extensions after ";" (ignored).
+  // Hexadecimal digits, then optionally extensions (ignored).
   uint64_t size = 0;
   size_t digits = 0;
   for (; digits < chunkLine_.size() && HexValue(chunkLine_[digits]) >= 0; ++digits) {
     if (digits == kMaxChunkDigits) break;
     size = size * 16 + static_cast<uint64_t>(HexValue(chunkLine_[digits]));
   }
-  std::string_view rest = std::string_view(chunkLine_).substr(digits);
-  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
-  const bool valid = digits > 0 && digits <= kMaxChunkDigits &&
-                     (rest.empty() ? digits == chunkLine_.size() : rest.front() == ';') &&
-                     !HasControlByte(chunkLine_);
+  const std::string_view rest = std::string_view(chunkLine_).substr(digits);
+  // Blanks may stand before an extension, but not alone after the size.
+  const bool valid = digits > 0 && digits <= kMaxChunkDigits && !HasControlByte(chunkLine_) &&
+                     (rest.empty() || (AreChunkExtensions(rest) &&
+                                       rest.find(';') != std::string_view::npos));
   if (!valid) {
     Fail(net_error::kChunkSize);
     return true;

@@ -19,6 +19,8 @@ constexpr auto kExitWait = std::chrono::milliseconds(500);
 
 CDebugLink::~CDebugLink() {
   if (!IsLinkOpen()) return;
+  // The lines of the last frame (the one that ended the game) go before "EXIT".
+  SendLog();
   static const char kExit[] = "EXIT";
   link_->Send(kExit, sizeof(kExit));
   const auto deadline = std::chrono::steady_clock::now() + kExitWait;
