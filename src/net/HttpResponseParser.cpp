@@ -330,9 +330,9 @@ bool CHttpResponseParser::ParseChunkSize() {
   }
   const std::string_view rest = std::string_view(chunkLine_).substr(digits);
   // Blanks may stand before an extension, but not alone after the size.
-  const bool valid = digits > 0 && digits <= kMaxChunkDigits && !HasControlByte(chunkLine_) &&
-                     (rest.empty() || (AreChunkExtensions(rest) &&
-                                       rest.find(';') != std::string_view::npos));
+  const bool valid =
+      digits > 0 && digits <= kMaxChunkDigits && !HasControlByte(chunkLine_) &&
+      (rest.empty() || (AreChunkExtensions(rest) && rest.find(';') != std::string_view::npos));
   if (!valid) {
     Fail(net_error::kChunkSize);
     return true;

@@ -17,19 +17,25 @@ constexpr const char* kIni = "[WINDOWS]\nWIDTH=64\nHEIGHT=48\nCHARSET=UTF-8\nSAV
 TEST(NetGame, HttpGetAndPostWithAFileFillTheVariables) {
   CLocalServer server([](const CRecordedRequest& r) {
     if (r.method == "GET") return CLocalServer::Answer(200, "hello " + r.target);
-    const bool hasFile = r.body.find("filename=\"note.txt\"\r\n\r\nfile bytes\r\n") != std::string::npos;
+    const bool hasFile =
+        r.body.find("filename=\"note.txt\"\r\n\r\nfile bytes\r\n") != std::string::npos;
     return CLocalServer::Answer(hasFile ? 201 : 400, hasFile ? "stored" : "no file");
   });
   const std::string base = server.Url("");
   CE2eGame game(std::map<std::string, std::string>{
       {"system.ini", kIni},
       {"note.txt", "file bytes"},
-      {"main.iet", "[httpget url=\"" + base + "/greet?n=1\" varname_code=gc varname_data=gd]\n"
-                   "[httppost url=\"" + base + "/store\" key0=title value0=memo key1=attachment "
-                   "file1=note.txt varname_code=pc varname_data=pd label=posted]\n"
-                   "[var name=skipped data=1]\n*posted\n"
-                   "[httpget url=\"" + base + "/file\" filename=copy.txt varname_code=fc "
-                   "varname_data=fd]\n"}});
+      {"main.iet", "[httpget url=\"" + base +
+                       "/greet?n=1\" varname_code=gc varname_data=gd]\n"
+                       "[httppost url=\"" +
+                       base +
+                       "/store\" key0=title value0=memo key1=attachment "
+                       "file1=note.txt varname_code=pc varname_data=pd label=posted]\n"
+                       "[var name=skipped data=1]\n*posted\n"
+                       "[httpget url=\"" +
+                       base +
+                       "/file\" filename=copy.txt varname_code=fc "
+                       "varname_data=fd]\n"}});
   const GameRun run = game.Run();
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.Var("gc"), "200");
@@ -46,8 +52,9 @@ TEST(NetGame, ConsoleReceivesTheLogOfAGameInDebugMode2) {
   const std::string channel = "SorbethE2e_" + std::to_string(getpid());
   CE2eGame game(std::map<std::string, std::string>{
       {"system.ini", std::string(kIni) + "DEBUG_LINK_NAME=" + channel + "\n"},
-      {"main.iet", "[debug mode=2 level=3]\n[debugprint data=\"hello console\"]\n"
-                   "[wait time=100]\n[debugprint data=\"second frame\"]\n"}});
+      {"main.iet",
+       "[debug mode=2 level=3]\n[debugprint data=\"hello console\"]\n"
+       "[wait time=100]\n[debugprint data=\"second frame\"]\n"}});
   // The console ends when the game says "EXIT"; `timeout` bounds it should that never come.
   CommandResult console;
   std::thread watcher([&] {

@@ -22,7 +22,8 @@ struct Parsed {
 
 // Feeds `bytes` in pieces of `step` bytes (0: all at once), then closes the input when
 // `closed`.
-Parsed Parse(const std::string& bytes, size_t step = 0, bool closed = true, CHttpLimits limits = {}) {
+Parsed Parse(const std::string& bytes, size_t step = 0, bool closed = true,
+             CHttpLimits limits = {}) {
   CHttpResponseParser parser(limits);
   Parsed out;
   parser.SetBodySink([&out](std::string_view piece) {
@@ -64,10 +65,14 @@ std::string Unescape(const std::string& text) {
       continue;
     }
     const char e = text[++i];
-    if (e == 'r') out += '\r';
-    else if (e == 'n') out += '\n';
-    else if (e == 't') out += '\t';
-    else if (e == 'f') out += '\f';
+    if (e == 'r')
+      out += '\r';
+    else if (e == 'n')
+      out += '\n';
+    else if (e == 't')
+      out += '\t';
+    else if (e == 'f')
+      out += '\f';
     else if (e == 'x' && i + 2 < text.size() + 1) {
       out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
       i += 2;
@@ -110,8 +115,7 @@ std::vector<LlhttpCase> LoadCases(const std::filesystem::path& file) {
   std::string title;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].rfind("#", 0) == 0) title = lines[i];
-    if (!std::regex_search(lines[i], kStrict) ||
-        lines[i].find("skipBody") != std::string::npos) {
+    if (!std::regex_search(lines[i], kStrict) || lines[i].find("skipBody") != std::string::npos) {
       continue;
     }
     size_t at = i + 1;
@@ -185,12 +189,14 @@ TEST(HttpResponseParser, WellFormedResponses) {
       {"chunked with extensions",
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;a=b\r\nhello\r\n1\r\n!\r\n0\r\n\r\n",
        false, 200, "hello!"},
-      {"chunked upper-case hex", "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\nA\r\n0123456789\r\n0\r\n",
-       false, 200, "0123456789"},
+      {"chunked upper-case hex",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\nA\r\n0123456789\r\n0\r\n", false, 200,
+       "0123456789"},
       {"until close", "HTTP/1.0 200 OK\r\n\r\nall of it", true, 200, "all of it"},
       {"no content", "HTTP/1.1 204 No Content\r\n\r\n", false, 204, ""},
-      {"interim answer first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\nok",
-       false, 201, "ok"},
+      {"interim answer first",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\nok", false,
+       201, "ok"},
       {"no reason phrase", "HTTP/1.1 404\r\nContent-Length: 1\r\n\r\nx", false, 404, "x"},
       {"large body", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + big, false, 200, big},
   };
@@ -231,10 +237,12 @@ TEST(HttpResponseParser, MalformedOrOversizedResponsesFailWithTheirCode) {
       {"header with a bare LF", ok + "A: 1\nB: 2\r\n\r\n", kHeaderLine},
       {"empty header name", ok + ": x\r\n\r\n", kHeaderName},
       {"negative length", ok + "Content-Length: -1\r\n\r\n", kContentLength},
-      {"overflowing length", ok + "Content-Length: 99999999999999999999999\r\n\r\n", kContentLength},
+      {"overflowing length", ok + "Content-Length: 99999999999999999999999\r\n\r\n",
+       kContentLength},
       {"length with text", ok + "Content-Length: 12abc\r\n\r\n", kContentLength},
       {"two lengths", ok + "Content-Length: 1\r\nContent-Length: 1\r\n\r\nx", kContentLength},
-      {"length and chunked", ok + "Content-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n", kContentLength},
+      {"length and chunked", ok + "Content-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n",
+       kContentLength},
       {"length over the limit", ok + "Content-Length: 999999999999\r\n\r\n", kBodyTooLarge},
       {"unknown coding", ok + "Transfer-Encoding: gzip\r\n\r\n", kTransferEncoding},
       {"chunked twice", ok + "Transfer-Encoding: chunked, chunked\r\n\r\n", kTransferEncoding},
@@ -263,12 +271,14 @@ TEST(HttpResponseParser, BodiesStopAtTheSizeLimit) {
   CHttpLimits limits;
   limits.maxBodyBytes = 10;
   const std::string ok = "HTTP/1.1 200 OK\r\n";
-  EXPECT_EQ(Parse(ok + "Content-Length: 11\r\n\r\n", 0, true, limits).error, net_error::kBodyTooLarge);
-  EXPECT_EQ(Parse(ok + "Transfer-Encoding: chunked\r\n\r\n6\r\nabcdef\r\n6\r\nabcdef\r\n0\r\n\r\n", 1,
-                  true, limits)
+  EXPECT_EQ(Parse(ok + "Content-Length: 11\r\n\r\n", 0, true, limits).error,
+            net_error::kBodyTooLarge);
+  EXPECT_EQ(Parse(ok + "Transfer-Encoding: chunked\r\n\r\n6\r\nabcdef\r\n6\r\nabcdef\r\n0\r\n\r\n",
+                  1, true, limits)
                 .error,
             net_error::kBodyTooLarge);
-  EXPECT_EQ(Parse(ok + "\r\n" + std::string(11, 'x'), 0, true, limits).error, net_error::kBodyTooLarge);
+  EXPECT_EQ(Parse(ok + "\r\n" + std::string(11, 'x'), 0, true, limits).error,
+            net_error::kBodyTooLarge);
   EXPECT_TRUE(Parse(ok + "Content-Length: 10\r\n\r\n0123456789", 0, false, limits).complete);
 }
 

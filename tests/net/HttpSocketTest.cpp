@@ -139,13 +139,16 @@ TEST(HttpSocket, ServersThatMisbehaveEndInAnError) {
     int error;
   };
   const Case cases[] = {
-      {"closes in the body", {{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"}},
+      {"closes in the body",
+       {{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"}},
        net_error::kClosedEarly},
       {"closes at once", {{}}, net_error::kClosedEarly},
       {"never answers", {{}, 0, true}, net_error::kTimeLimit},
-      {"stops in the middle", {{"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc"}, 0, true},
+      {"stops in the middle",
+       {{"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc"}, 0, true},
        net_error::kTimeLimit},
-      {"huge headers", {{"HTTP/1.1 200 OK\r\nX: " + std::string(100000, 'a')}, 0, true},
+      {"huge headers",
+       {{"HTTP/1.1 200 OK\r\nX: " + std::string(100000, 'a')}, 0, true},
        net_error::kHeaderLine},
   };
   for (const Case& c : cases) {
@@ -165,13 +168,17 @@ TEST(HttpSocket, ServersThatMisbehaveEndInAnError) {
 TEST(HttpSocket, UnreachableServersFailToConnect) {
   // A port nobody listens on: the connect is refused.
   uint16_t port;
-  { CLocalServer closed([](const CRecordedRequest&) { return CScriptedReply{}; }, {}, {}, 0);
-    port = closed.Port(); }
+  {
+    CLocalServer closed([](const CRecordedRequest&) { return CScriptedReply{}; }, {}, {}, 0);
+    port = closed.Port();
+  }
   auto refused = SocketFor("http://127.0.0.1:" + std::to_string(port) + "/");
   const bool failedAtOnce = refused->Get("/");
-  const CHttpOutcome out = failedAtOnce ? CHttpOutcome{true, refused->GetErrorCode(), 0, {}} : RunRequest(*refused);
+  const CHttpOutcome out =
+      failedAtOnce ? CHttpOutcome{true, refused->GetErrorCode(), 0, {}} : RunRequest(*refused);
   EXPECT_TRUE(out.failed);
-  EXPECT_TRUE(out.error == net_error::kConnect || out.error == net_error::kConnectAttempt) << out.error;
+  EXPECT_TRUE(out.error == net_error::kConnect || out.error == net_error::kConnectAttempt)
+      << out.error;
   // No host at all: the lookup fails without asking any resolver.
   auto nameless = std::make_unique<CHttpSocket>("", 80);
   nameless->SetNonBlocking(true);
@@ -227,8 +234,9 @@ class HttpsTest : public ::testing::Test {
 };
 
 TEST_F(HttpsTest, RequestSucceedsOnlyWhenTheServersAuthorityIsTrusted) {
-  CLocalServer server([](const CRecordedRequest& r) { return CLocalServer::Answer(200, "secure " + r.target); },
-                      File("server.pem"), File("server.key"));
+  CLocalServer server(
+      [](const CRecordedRequest& r) { return CLocalServer::Answer(200, "secure " + r.target); },
+      File("server.pem"), File("server.key"));
   ASSERT_EQ(server.Url().rfind("https://", 0), 0u);
 
   CHttpOptions trusting;

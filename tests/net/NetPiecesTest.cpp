@@ -21,9 +21,10 @@ TEST(Multipart, PartsAreWrittenBetweenTheTimeBoundary) {
   const std::string boundary = WriteMultipart(
       stream, {{"H1", "text", {}}, {"H2", "ignored", std::string("b\0n", 3)}}, 1700000000);
   EXPECT_EQ(boundary, "1700000000");
-  EXPECT_EQ(stream.View(), "--1700000000\r\nH1\r\n\r\ntext\r\n"
-                           "--1700000000\r\nH2\r\n\r\nb\0n\r\n"
-                           "--1700000000--\r\n"s);
+  EXPECT_EQ(stream.View(),
+            "--1700000000\r\nH1\r\n\r\ntext\r\n"
+            "--1700000000\r\nH2\r\n\r\nb\0n\r\n"
+            "--1700000000--\r\n"s);
 }
 
 TEST(ServerSocket, EchoesOnTheLoopbackAddress) {
@@ -70,7 +71,8 @@ TEST(ServerSocket, PortInUseIsABindError) {
 
 class CRecordingConsole : public CProcessCommunication {
  public:
-  explicit CRecordingConsole(const std::string& name, size_t size) : CProcessCommunication(name, size) {}
+  explicit CRecordingConsole(const std::string& name, size_t size)
+      : CProcessCommunication(name, size) {}
   std::vector<std::string> received;
 
  protected:
@@ -105,7 +107,7 @@ TEST(ProcessCommunication, MessagesGoOneAtATimeAndAreAnswered) {
   ASSERT_TRUE(game.IsValid());
   EXPECT_EQ(game.MaxMessageSize(), 16u);
   EXPECT_TRUE(game.Send(std::string(17, 'x').data(), 17));  // larger than the block
-  EXPECT_TRUE(console.Send("x", 1));                         // the serving side does not send
+  EXPECT_TRUE(console.Send("x", 1));                        // the serving side does not send
 
   EXPECT_FALSE(game.Send("first", 5));
   EXPECT_FALSE(game.Send("second", 6));  // queued until the first is answered

@@ -54,10 +54,11 @@ TEST(HttpTags, GetStoresCodeAndBodyAndRunsTheTarget) {
   CLocalServer server([](const CRecordedRequest& r) {
     return CLocalServer::Answer(r.target == "/hello?x=1" ? 200 : 404, "world\0hidden"s);
   });
-  CNetHarness h({{"main.iet", "[httpget url=\"http://127.0.0.1:" + Port(server) +
-                                  "/hello?x=1\" header_key0=\"Authorization\" header_value0=\"Bearer s3cret\""
-                                  " varname_code=code varname_data=data label=done]"
-                                  "[var name=skipped data=1]\n*done\n[var name=after data=1]"}});
+  CNetHarness h(
+      {{"main.iet", "[httpget url=\"http://127.0.0.1:" + Port(server) +
+                        "/hello?x=1\" header_key0=\"Authorization\" header_value0=\"Bearer s3cret\""
+                        " varname_code=code varname_data=data label=done]"
+                        "[var name=skipped data=1]\n*done\n[var name=after data=1]"}});
   ASSERT_FALSE(h.Boot());
   h.FramesUntil([&] { return h.Var("after") == "1"; });
   EXPECT_EQ(h.Var("code"), "200");
@@ -71,8 +72,9 @@ TEST(HttpTags, GetStoresCodeAndBodyAndRunsTheTarget) {
 
 TEST(HttpTags, WithoutATargetTheWaitEndsAndTheScenarioGoesOn) {
   CLocalServer server([](const CRecordedRequest&) { return CLocalServer::Answer(200, ""); });
-  CNetHarness h({{"main.iet", "[httpget url=\"http://127.0.0.1:" + Port(server) +
-                                  "\" varname_code=code varname_data=data][var name=after data=1]"}});
+  CNetHarness h(
+      {{"main.iet", "[httpget url=\"http://127.0.0.1:" + Port(server) +
+                        "\" varname_code=code varname_data=data][var name=after data=1]"}});
   ASSERT_FALSE(h.Boot());
   h.FramesUntil([&] { return h.Var("after") == "1"; });
   // An empty body is a complete answer too.
@@ -85,7 +87,8 @@ TEST(HttpTags, PostSendsFormTextOrMultipartWithFiles) {
   CNetHarness h({{"main.iet", "[httppost url=\"http://127.0.0.1:" + Port(server) +
                                   "/form\" key0=a value0=1 key1=b value1=x&y key3=never value3=1 "
                                   "varname_code=c1]\n"
-                                  "[httppost url=\"http://127.0.0.1:" + Port(server) +
+                                  "[httppost url=\"http://127.0.0.1:" +
+                                  Port(server) +
                                   "/upload\" key0=name value0=me key1=up file1=\"dir/data.bin\" "
                                   "key2=missing file2=absent.bin key3=bare varname_code=c2]"
                                   "[var name=after data=1]"},
@@ -109,7 +112,8 @@ TEST(HttpTags, PostSendsFormTextOrMultipartWithFiles) {
                 "\r\nContent-Disposition: form-data; name=\"up\"; filename=\"data.bin\"\r\n\r\n" +
                 std::string("\x01\x00\xff", 3) + "\r\n" + delimiter + "--\r\n");
   EXPECT_TRUE(h.Logged("file2パラメータで指定されたファイルが見つかりません。"));
-  EXPECT_TRUE(h.Logged("key3パラメータに対応する value3パラメータまたは file3パラメータがありません。"));
+  EXPECT_TRUE(
+      h.Logged("key3パラメータに対応する value3パラメータまたは file3パラメータがありません。"));
 }
 
 TEST(HttpTags, CancelEndsTheWaitWithoutAResult) {
@@ -139,7 +143,8 @@ TEST(HttpTags, FailuresSetANegativeCodeAndTheReason) {
   CLocalServer silent([](const CRecordedRequest&) { return CScriptedReply{{}, 0, true}; });
   CNetHarness h({{"main.iet", "[httpget url=\"http://127.0.0.1:" + std::to_string(port) +
                                   "/\" varname_code=c1 varname_data=d1]"
-                                  "[httpget url=\"http://127.0.0.1:" + Port(silent) +
+                                  "[httpget url=\"http://127.0.0.1:" +
+                                  Port(silent) +
                                   "/\" varname_code=c2 varname_data=d2][var name=after data=1]"}},
                 300);
   ASSERT_FALSE(h.Boot());

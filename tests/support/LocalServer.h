@@ -27,7 +27,7 @@ namespace sorbeth::test {
 struct CRecordedRequest {
   std::string method;
   std::string target;
-  std::string head;  // the request line and the headers, as sent
+  std::string head;                            // the request line and the headers, as sent
   std::map<std::string, std::string> headers;  // lower-case names
   std::string body;
 };
@@ -176,7 +176,8 @@ class CLocalServer {
         for (const std::string& piece : reply.pieces) {
           if (stop_) break;
           Write(fd, ssl, piece);
-          if (reply.pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.pauseMs));
+          if (reply.pauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(reply.pauseMs));
         }
         while (reply.hang && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
