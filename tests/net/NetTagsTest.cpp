@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/EngineHarness.h"
+#include "net/ServerSocket.h"
 #include "support/LocalServer.h"
 #include "tags/net/NetModule.h"
 
@@ -19,7 +20,11 @@ namespace {
 class CNetHarness : public CEngineHarness {
  public:
   explicit CNetHarness(const Files& files, uint32_t timeLimit = 30000)
-      : CEngineHarness(files), timeLimit_(timeLimit) {
+      : CEngineHarness(files) {
+    setup_.http.timeLimit = timeLimit;
+    AddNetwork();
+  }
+  CNetHarness(const Files& files, CNetSetup setup) : CEngineHarness(files), setup_(setup) {
     AddNetwork();
   }
   // A new engine on the same folders, with the network.
@@ -38,12 +43,8 @@ class CNetHarness : public CEngineHarness {
   }
 
  private:
-  void AddNetwork() {
-    CNetSetup setup;
-    setup.http.timeLimit = timeLimit_;
-    engine->AddModule(std::make_unique<CNetModule>(setup));
-  }
-  uint32_t timeLimit_;
+  void AddNetwork() { engine->AddModule(std::make_unique<CNetModule>(setup_)); }
+  CNetSetup setup_;
 };
 
 std::string Port(const CLocalServer& server) {
@@ -154,6 +155,22 @@ TEST(HttpTags, FailuresSetANegativeCodeAndTheReason) {
   // A server that never answers ends in the time limit.
   EXPECT_EQ(h.Var("c2"), "-3");
   EXPECT_EQ(h.Var("d2"), "サーバからの受信に失敗しました(520,0)");
+}
+
+TEST(DebugServer, EchoesOnTheLoopbackPortAndABusyPortIsOneLogLine) {
+  CActorFactory factory;
+  CServerSocket busy(factory, 0);
+  ASSERT_FALSE(busy.Poll());
+  CNetSetup setup;
+  setup.debugServerPort = busy.Port();
+  CNetHarness h({{"main.iet", "[debug mode=3 level=1][wait time=200][var name=after data=1]"}},
+                setup);
+  ASSERT_FALSE(h.Boot());
+  h.Frames(20);
+  int lines = 0;
+  for (const std::string& line : h.log) lines += line.find("デバッグサーバを開けません") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(h.engine->Find<CNetModule>()->Debug().Server(), nullptr);
 }
 
 // --- unison -----------------------------------------------------------------------------------
