@@ -164,34 +164,32 @@ CClientSocket::Step CClientSocket::TestWritable() {
     }
   }
   if (session_ && !session_->IsHandshakeDone()) {
-    switch (session_->Handshake()) {
-      case CTlsSession::Io::kDone:
-        break;
-      case CTlsSession::Io::kWantIo:
-        return Step::kWait;
-      default:
-        errorText_ = session_->LastError();
-        Fail(net_error::kTlsHandshake, session_->SystemError());
-        return Step::kFailed;
-    }
+    return TlsStep(static_cast<int>(session_->Handshake()), net_error::kTlsHandshake);
   }
   return Step::kReady;
+}
+
+CClientSocket::Step CClientSocket::TlsStep(int io, int failure) {
+  switch (static_cast<CTlsSession::Io>(io)) {
+    case CTlsSession::Io::kDone:
+      return Step::kReady;
+    case CTlsSession::Io::kWantIo:
+      return Step::kWait;
+    default:
+      errorText_ = session_->LastError();
+      Fail(failure, session_->SystemError());
+      return Step::kFailed;
+  }
 }
 
 CClientSocket::Step CClientSocket::SendFront() {
   const std::string& front = queue_.front();
   size_t sent = 0;
   if (session_) {
-    switch (session_->Write(front.data() + sentOffset_, front.size() - sentOffset_, sent)) {
-      case CTlsSession::Io::kDone:
-        break;
-      case CTlsSession::Io::kWantIo:
-        return Step::kWait;
-      default:
-        errorText_ = session_->LastError();
-        Fail(net_error::kTlsTransfer, session_->SystemError());
-        return Step::kFailed;
-    }
+    const Step step = TlsStep(static_cast<int>(session_->Write(front.data() + sentOffset_,
+                                                               front.size() - sentOffset_, sent)),
+                              net_error::kTlsTransfer);
+    if (step != Step::kReady) return step;
   } else {
     const ssize_t n =
         send(fd_, front.data() + sentOffset_, front.size() - sentOffset_, MSG_NOSIGNAL);

@@ -69,6 +69,9 @@ class CClientSocket {
   Step Connect();
   Step TestWritable();
   Step SendFront();
+  // The step a TLS operation's result (a CTlsSession::Io) means; a failure is recorded as
+  // `failure`.
+  Step TlsStep(int io, int failure);
   void Pause() const;
 
   std::string host_;
