@@ -66,7 +66,11 @@ bool CProcessCommunication::Open() {
   memory_ = shm_open(ObjectName(name_, "_map").c_str(), O_RDWR | O_CLOEXEC, 0);
   if (memory_ < 0) return true;
   struct stat info;
-  if (fstat(memory_, &info) != 0 || info.st_size <= static_cast<off_t>(kLengthBytes)) return true;
+  // Only a console of this user may read the game's log: a block another user made is not ours.
+  if (fstat(memory_, &info) != 0 || info.st_uid != geteuid() ||
+      info.st_size <= static_cast<off_t>(kLengthBytes)) {
+    return true;
+  }
   memoryId_ = info.st_ino;
   mappedSize_ = static_cast<size_t>(info.st_size);
   capacity_ = mappedSize_ - kLengthBytes;
