@@ -9,12 +9,12 @@ packages=(
   # libraries
   libsdl2-dev libopenal-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev liblua5.1-0-dev
-  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libssl-dev
   # fonts
   fonts-ipafont-gothic fonts-ipafont-mincho
   # tests, benchmarks and fixtures
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base x11-utils xdotool
-  imagemagick ffmpeg sox vorbis-tools python3
+  imagemagick ffmpeg sox vorbis-tools python3 openssl
 )
 
 missing=()

@@ -31,6 +31,12 @@ constexpr ConfigurationKey kKeys[] = {
     {"RESIZABLE", "ini.Resizable", KeyType::kBool, 0, ""},
     {"FIXED_ASPECT_RATIO", "ini.FixedAspectRatio", KeyType::kBool, 0, ""},
     {"FORCE_SOFTWARE_RENDER", "ini.ForceSoftwareRender", KeyType::kBool, 0, ""},
+    // Network limits and debug channels (not in the original file format; see net/NetSetup.h).
+    {"HTTP_TIMEOUT", "ini.HttpTimeout", KeyType::kInt, 30, ""},
+    {"HTTP_MAX_SIZE", "ini.HttpMaxSize", KeyType::kInt, 64 * 1024 * 1024, ""},
+    {"HTTP_CA_FILE", "ini.HttpCaFile", KeyType::kString, 0, ""},
+    {"DEBUG_SERVER_PORT", "ini.DebugServerPort", KeyType::kInt, 80, ""},
+    {"DEBUG_LINK_NAME", "ini.DebugLinkName", KeyType::kString, 0, "Sorbeth_Debug"},
 };
 
 }  // namespace

@@ -233,8 +233,13 @@ void CSorbeth::TraceCommand(const CScriptBlock& command,
                             const std::map<std::string, std::string>& written, bool) {
   const int level = command.kind == CScriptBlock::Error ? 1 : 3;
   if (!CLog::Instance().Enabled(level)) return;
+  const SecretRule* secret = registry_.FindSecretRule(command.name);
   std::string attributes;
   for (const auto& [name, value] : command.attributes) {
+    if (secret && (*secret)(command, name)) {
+      attributes += ' ' + name + "=\"***\"";
+      continue;
+    }
     auto it = written.find(name);
     attributes += ' ';
     attributes += name;

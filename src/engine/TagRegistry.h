@@ -17,6 +17,10 @@ class CScriptBlock;
 // stop executing commands for this frame.
 using TagHandler = std::function<bool(CScriptBlock& command, bool replaying)>;
 
+// Says whether an attribute of a command holds a secret (a password, a credential), whose value
+// must never be written to the log.
+using SecretRule = std::function<bool(const CScriptBlock& command, const std::string& attribute)>;
+
 class CTagRegistry {
  public:
   // A later registration of a name replaces the earlier one.
@@ -29,6 +33,16 @@ class CTagRegistry {
     return it == handlers_.end() ? nullptr : &it->second;
   }
   size_t Size() const { return handlers_.size(); }
+
+  // The secret attributes of the tag `name`; the trace of executed commands hides their values.
+  void SetSecretRule(const std::string& name, SecretRule rule) {
+    secretRules_[name] = std::move(rule);
+  }
+  // Null when the tag has no secret attributes.
+  const SecretRule* FindSecretRule(const std::string& name) const {
+    auto it = secretRules_.find(name);
+    return it == secretRules_.end() ? nullptr : &it->second;
+  }
   // Every registered name, sorted.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -48,6 +62,7 @@ class CTagRegistry {
 
  private:
   std::unordered_map<std::string, TagHandler> handlers_;
+  std::unordered_map<std::string, SecretRule> secretRules_;
 };
 
 }  // namespace sorbeth

@@ -237,28 +237,54 @@ bool CreateForWriting(const std::string& path, FileStream* stream) {
   return false;
 }
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
-  std::string name = path;
+CReplacingFile::~CReplacingFile() {
+  Discard();
+}
+
+bool CReplacingFile::Open() {
+  Discard();
+  std::string name = path_;
   std::replace(name.begin(), name.end(), '/', '\\');
   std::string utf8;
   if (!IsValidUtf8(name) && !ConvertTextStrict(name, "CP932", "UTF-8", utf8)) name = utf8;
   const std::string diskPath = ToDiskSeparators(name);
-  std::string target;
-  if (!ResolveIgnoringCase(diskPath, true, target)) target = diskPath;
-  const std::string temporary = target + ".tmp";
-  FileStream out(std::fopen(temporary.c_str(), "wb"));
-  if (!out) return true;
-  bool failed = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size();
-  failed = std::fflush(out.get()) != 0 || failed;
-  failed = fsync(fileno(out.get())) != 0 || failed;
-  failed = std::fclose(out.release()) != 0 || failed;
+  if (!ResolveIgnoringCase(diskPath, true, target_)) target_ = diskPath;
+  temporary_ = target_ + ".tmp";
+  stream_.reset(std::fopen(temporary_.c_str(), "wb"));
+  failed_ = !stream_;
+  return failed_;
+}
+
+bool CReplacingFile::Write(std::string_view bytes) {
+  if (!stream_) return true;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream_.get()) != bytes.size()) failed_ = true;
+  return failed_;
+}
+
+bool CReplacingFile::Commit() {
+  if (!stream_) return true;
+  bool failed = failed_;
+  failed = std::fflush(stream_.get()) != 0 || failed;
+  failed = fsync(fileno(stream_.get())) != 0 || failed;
+  failed = std::fclose(stream_.release()) != 0 || failed;
   // Only a complete copy replaces the old file; a failed write leaves the old one untouched.
-  if (failed || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    unlink(temporary.c_str());
+  if (failed || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    unlink(temporary_.c_str());
     return true;
   }
   Cache().Clear();
   return false;
+}
+
+void CReplacingFile::Discard() {
+  if (!stream_) return;
+  stream_.reset();
+  unlink(temporary_.c_str());
+}
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  CReplacingFile file(path);
+  return file.Open() || file.Write(bytes) || file.Commit();
 }
 
 bool DeleteDiskFile(const std::string& name) {

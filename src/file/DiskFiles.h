@@ -56,6 +56,32 @@ bool CreateForWriting(const std::string& path, FileStream* stream = nullptr);
 // directory, which is then renamed over the old file. Returns true on failure (the old file stays).
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
+// A file written piece by piece that replaces `path` (names as for ReplaceFileContents) only when
+// it is complete: the bytes go to a temporary file beside it, which Commit renames over the old
+// file. Without Commit (or when any step failed) the temporary file is removed and the old file
+// stays as it was. Operations return true on failure.
+class CReplacingFile {
+ public:
+  explicit CReplacingFile(std::string path) : path_(std::move(path)) {}
+  ~CReplacingFile();
+  CReplacingFile(const CReplacingFile&) = delete;
+  CReplacingFile& operator=(const CReplacingFile&) = delete;
+
+  bool Open();
+  bool IsOpen() const { return stream_ != nullptr; }
+  bool Write(std::string_view bytes);
+  bool Commit();
+  // Drops what was written; the old file stays.
+  void Discard();
+
+ private:
+  std::string path_;
+  std::string target_;
+  std::string temporary_;
+  FileStream stream_;
+  bool failed_ = false;
+};
+
 // Removes the disk file `name` (relative to the current directory, same name adaptations as an
 // open). Returns true on failure.
 bool DeleteDiskFile(const std::string& name);

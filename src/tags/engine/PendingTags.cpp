@@ -17,10 +17,6 @@ const std::vector<std::string>& CPendingTagsModule::Names() {
       // game saves
       "save",
       "load",
-      // HTTP
-      "unison",
-      "httpget",
-      "httppost",
       // message layers and text
       "prohibit",
       "chgmsg",

@@ -9,6 +9,7 @@
 #include "script/TagAttributes.h"
 #include "tags/engine/EngineTags.h"
 #include "tags/file/FileTag.h"
+#include "tags/net/NetModule.h"
 
 namespace sorbeth {
 
@@ -63,6 +64,8 @@ class CSystemTags {
     CLog& log = CLog::Instance();
     log.SetMode(AttrInt(command, "mode"));
     if (command.Has("level")) log.SetLevel(AttrInt(command, "level"));
+    // Modes 2 and 3 open the debug link or the debug server, which the network module owns.
+    if (CNetModule* net = e_.Find<CNetModule>()) net->OnDebugMode(log.Mode());
     return false;
   }
 
