@@ -7,6 +7,7 @@
 #include "tags/display/ScreenModule.h"
 #include "tags/engine/EngineTagsModule.h"
 #include "tags/engine/InputModule.h"
+#include "tags/lua/LuaModule.h"
 
 namespace sorbeth {
 
@@ -21,6 +22,7 @@ class CSorbethGameEngine::CHost : public IEngineHost {
   }
   void SetTitle(const std::string& title) override { window_.Platform().SetTitle(title); }
   void ToggleFullScreen() override { window_.ToggleFullScreen(); }
+  bool IsFullScreen() override { return window_.IsFullScreen(); }
   void OpenBrowser(const std::string& url) override { window_.Platform().OpenAddress(url); }
 
  private:
@@ -93,6 +95,7 @@ std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& wind
   engine.AddModule(std::make_unique<CTweenModule>());
   engine.AddModule(std::make_unique<CInputModule>(input));
   engine.AddModule(std::make_unique<CScreenModule>(std::move(screen)));
+  engine.AddModule(std::make_unique<CLuaModule>(&input));
   engine.AddModule(std::make_unique<CPendingTagsModule>());
   return game;
 }
