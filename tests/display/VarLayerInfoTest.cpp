@@ -17,7 +17,8 @@ void RunVar(CSorbeth& engine, CScriptBlock::Attributes attributes) {
 
 TEST(VarLayerInfo, ScreenSizeAndLayerProperties) {
   CDisplayHarness h(
-      {{"main.iet", "[lyc id=bg file=w.png left=3 top=4][lyc id=bg.face file=w.png][stop]"},
+      {{"main.iet",
+        "[lyc id=bg file=w.png][lyprop id=bg left=3 top=4][lyc id=fg.face file=w.png][flip][stop]"},
        {"w.png", EncodeImage(*MakeImage(5, 2, ISurface::PIXEL_X8R8G8B8, White))}});
   ASSERT_FALSE(h.initFailed);
   ASSERT_FALSE(h.Boot());
@@ -33,7 +34,8 @@ TEST(VarLayerInfo, ScreenSizeAndLayerProperties) {
   bg->SetYScale(-65536);  // mirrored, natural size
   bg->SetRotate(30);
   bg->SetAlpha(128);
-  CSorbethLayer::Ptr face = h.screen.FindLayer("bg.face");
+  CSorbethLayer::Ptr face = h.screen.FindLayer("fg.face");
+  ASSERT_TRUE(face);
   face->SetXScale(-100000);  // -152.6 %: rounded down
   face->SetVisible(false);
 
@@ -49,19 +51,25 @@ TEST(VarLayerInfo, ScreenSizeAndLayerProperties) {
 
   // Every layer, by identifier or by a running index.
   RunVar(*h.engine, {{"system", "get_layer_info"}, {"style", "map"}, {"name", "m"}});
-  EXPECT_EQ(h.Var("m.size"), "2");
+  // The group "fg" that holds "fg.face" is a layer too.
+  EXPECT_EQ(h.Var("m.size"), "3");
   EXPECT_EQ(h.Var("m.bg.id"), "bg");
   EXPECT_EQ(h.Var("m.bg.left"), "3");
-  EXPECT_EQ(h.Var("m.bg.face.id"), "bg.face");
-  EXPECT_EQ(h.Var("m.bg.face.xscale"), "-153");
-  EXPECT_EQ(h.Var("m.bg.face.visible"), "0");
+  EXPECT_EQ(h.Var("m.fg.id"), "fg");
+  EXPECT_EQ(h.Var("m.fg.face.id"), "fg.face");
+  EXPECT_EQ(h.Var("m.fg.face.xscale"), "-153");
+  EXPECT_EQ(h.Var("m.fg.face.visible"), "0");
 
   RunVar(*h.engine, {{"system", "get_layer_info"}});
-  EXPECT_EQ(h.Var("r.size"), "2");
-  std::set<std::string> ids = {h.Var("r.0.id"), h.Var("r.1.id")};
-  EXPECT_EQ(ids, (std::set<std::string>{"bg", "bg.face"}));
-  const std::string index = h.Var("r.0.id") == "bg" ? "0" : "1";
-  EXPECT_EQ(h.Var("r." + index + ".xscale"), "150");
+  EXPECT_EQ(h.Var("r.size"), "3");
+  std::map<std::string, std::string> byId;
+  for (const char* index : {"0", "1", "2"}) {
+    byId[h.Var(std::string("r.") + index + ".id")] = index;
+  }
+  ASSERT_EQ(byId.size(), 3u);
+  ASSERT_TRUE(byId.count("bg"));
+  EXPECT_EQ(h.Var("r." + byId["bg"] + ".xscale"), "150");
+  EXPECT_EQ(h.Var("r." + byId["fg.face"] + ".visible"), "0");
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST(VarSystem, FunctionTable) {
 }
 
 TEST(VarSystem, ProblemsAreLoggedOnce) {
-  CEngineHarness h(Files{{"main.iet", "[stop]"}});
+  CEngineHarness h(Files{{"main.iet", "[stop]"}}, 1, 1);
   ASSERT_FALSE(h.Boot());
   RunVar(*h.engine, {{"system", "substr"}, {"source", "abc"}, {"position", "2"}, {"length", "5"}});
   RunVar(*h.engine, {{"system", "convert_encoding"}, {"from", "utf8"}});
@@ -237,7 +237,9 @@ TEST(VarSystem, RandomStaysInItsRange) {
       ASSERT_LE(value, range.high);
       seen.insert(value);
     }
-    if (range.high - range.low == 5) EXPECT_EQ(seen.size(), 6u);
+    if (range.high - range.low == 5) {
+      EXPECT_EQ(seen.size(), 6u);
+    }
   }
 }
 
@@ -318,7 +320,9 @@ TEST(VarSystem, FileFunctions) {
   EXPECT_EQ(time("yy-M-d"), "12-3-5");
   EXPECT_EQ(time("yyyy yyyy"), "2012 2012");
   EXPECT_EQ(time(""), "2012/03/05 09:07:04");
-  EXPECT_EQ(time("h:m:s hh:mm:ss"), "9:7:4 09:07:04");
+  EXPECT_EQ(time("h:m:s"), "9:7:4");
+  // With the two-letter form present, the one-letter form stays text.
+  EXPECT_EQ(time("h:m:s hh:mm:ss"), "h:m:s 09:07:04");
   EXPECT_EQ(run({{"system", "file_update_time"}, {"file", "gone.dat"}, {"noexist", "none"}}),
             "none");
 }
