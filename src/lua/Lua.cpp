@@ -118,7 +118,7 @@ class CLua::CMethods {
     } else {
       return Wrong(lua, "tag");
     }
-    lua.host_.ExecuteTag(command);
+    lua.host_.ExecuteTag(std::move(command));
     return 0;
   }
 

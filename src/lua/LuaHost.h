@@ -40,7 +40,7 @@ class ILuaHost {
   // A draw of the engine's random generator, 0 to 65535.
   virtual int Random() = 0;
   // Executes one command as a scenario line would (not replaying); its result is not needed.
-  virtual void ExecuteTag(const CScriptBlock& command) = 0;
+  virtual void ExecuteTag(CScriptBlock command) = 0;
   // The text of an expression of the variable store ("" when it fails).
   virtual std::string Evaluate(const std::string& expression) = 0;
   virtual int GetScriptStatus() = 0;

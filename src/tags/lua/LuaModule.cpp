@@ -76,8 +76,8 @@ int CLuaModule::Random() {
   return engine_->NextRandom();
 }
 
-void CLuaModule::ExecuteTag(const CScriptBlock& command) {
-  engine_->Execute(command, false);
+void CLuaModule::ExecuteTag(CScriptBlock command) {
+  engine_->Execute(std::move(command), false);
 }
 
 std::string CLuaModule::Evaluate(const std::string& expression) {

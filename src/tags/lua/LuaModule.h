@@ -34,7 +34,7 @@ class CLuaModule : public IEngineModule, public ILuaHooks, public ILuaHost {
   void Debug(const std::string& text) override;
   uint32_t Now() override;
   int Random() override;
-  void ExecuteTag(const CScriptBlock& command) override;
+  void ExecuteTag(CScriptBlock command) override;
   std::string Evaluate(const std::string& expression) override;
   int GetScriptStatus() override;
   void SetScriptStatus(int state) override;
