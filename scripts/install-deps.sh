@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   # libraries
   libsdl2-dev libopenal-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-  libfreetype-dev libfontconfig-dev liblua5.1-0-dev
+  libfreetype-dev libfontconfig-dev liblua5.1-0-dev nettle-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libssl-dev
   # fonts
   fonts-ipafont-gothic fonts-ipafont-mincho

@@ -8,6 +8,7 @@
 #include "tags/engine/EngineTagsModule.h"
 #include "tags/engine/InputModule.h"
 #include "tags/net/NetModule.h"
+#include "tags/lua/LuaModule.h"
 
 namespace sorbeth {
 
@@ -22,6 +23,7 @@ class CSorbethGameEngine::CHost : public IEngineHost {
   }
   void SetTitle(const std::string& title) override { window_.Platform().SetTitle(title); }
   void ToggleFullScreen() override { window_.ToggleFullScreen(); }
+  bool IsFullScreen() override { return window_.IsFullScreen(); }
   void OpenBrowser(const std::string& url) override { window_.Platform().OpenAddress(url); }
   bool IsCloseRequested() override { return window_.Platform().IsCloseRequested(); }
 
@@ -96,6 +98,7 @@ std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& wind
   engine.AddModule(std::make_unique<CInputModule>(input));
   engine.AddModule(std::make_unique<CScreenModule>(std::move(screen)));
   engine.AddModule(std::make_unique<CNetModule>(CNetSetup::FromConfiguration()));
+  engine.AddModule(std::make_unique<CLuaModule>(&input));
   engine.AddModule(std::make_unique<CPendingTagsModule>());
   return game;
 }

@@ -20,6 +20,8 @@ class IEngineHost {
   virtual bool ShowMessageBox(const std::string& text, const std::string& caption, bool yesNo) = 0;
   virtual void SetTitle(const std::string& title) = 0;
   virtual void ToggleFullScreen() = 0;
+  // Whether the window shows the game full screen (a host without a window never does).
+  virtual bool IsFullScreen() { return false; }
   // Opens a document or an address with the desktop's default handler.
   virtual void OpenBrowser(const std::string& url) = 0;
   // Whether the player has asked to close the window; no other input is taken. Asked from inside

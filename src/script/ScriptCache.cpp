@@ -1,5 +1,7 @@
 #include "script/ScriptCache.h"
 
+#include <algorithm>
+
 #include "base/Log.h"
 
 namespace sorbeth {
@@ -43,8 +45,13 @@ void CScriptCache::IndexAndRunLua(const std::string& file, Commands& commands) {
     if (command.kind == CScriptBlock::Label) labels.insert_or_assign(command.name, uint32_t(i));
     if (command.kind != CScriptBlock::Tag || command.name != "lua") continue;
     // Lua blocks run once, when their file is loaded; executing the command later does nothing.
+    const std::string& script = command.Get("script");
+    // The command carries the line of its closing tag; the chunk starts as many lines earlier
+    // as it has line feeds.
+    const int firstLine =
+        command.line - static_cast<int>(std::count(script.begin(), script.end(), '\n'));
     std::string error;
-    if (luaRunner_ && luaRunner_(command.Get("script"), error))
+    if (luaRunner_ && luaRunner_(script, file, firstLine, error))
       Log(1, "%s(%d): [Lua] %s", file, command.line, error);
     command.attributes["script"].clear();
   }

@@ -23,8 +23,10 @@ class CScriptCache {
   using FileReader = std::function<bool(const std::string& name, std::string& bytes)>;
   // Builds the tag configuration from the bytes of tag.ini.
   using TagConfigLoader = std::function<TagConfig(const std::string& bytes, TextEncoding encoding)>;
-  // Runs a Lua chunk; returns true on failure with the Lua error text in `error`.
-  using LuaRunner = std::function<bool(const std::string& chunk, std::string& error)>;
+  // Runs a Lua chunk of `file` whose first byte is on line `firstLine`; returns true on failure
+  // with the Lua error text in `error`.
+  using LuaRunner = std::function<bool(const std::string& chunk, const std::string& file,
+                                       int firstLine, std::string& error)>;
 
   // Name of the tag configuration file, read again for every scenario file that is loaded.
   static constexpr const char* kTagConfigFile = "tag.ini";

@@ -19,6 +19,7 @@
 #include "support/TestSupport.h"
 #include "tags/anim/TweenModule.h"
 #include "tags/engine/EngineTagsModule.h"
+#include "tags/lua/LuaModule.h"
 
 namespace sorbeth::test {
 
@@ -170,11 +171,12 @@ class CGameFolderFixture {
   FILE* null_ = nullptr;
 };
 
-// The modules every engine of the harnesses has: the interpreter's tags, the tweens, and the tags
-// whose subsystem is not built yet.
+// The modules every engine of the harnesses has: the interpreter's tags, the tweens, the Lua
+// bridge, and the tags whose subsystem is not built yet.
 inline void AddStandardModules(CSorbeth& engine) {
   engine.AddModule(std::make_unique<CEngineTagsModule>());
   engine.AddModule(std::make_unique<CTweenModule>());
+  engine.AddModule(std::make_unique<CLuaModule>());
   engine.AddModule(std::make_unique<CPendingTagsModule>());
 }
 

@@ -87,11 +87,12 @@ TEST(Modules, WithoutTextOrBacklogModulesWaitsEndAndTheBacklogStaysClosed) {
 TEST(Modules, EveryCatalogueTagIsRegisteredOnceByItsSubsystemOrAsPending) {
   CEngineHarness h(Files{{"main.iet", "[stop]"}});
   // The modules of this build without the pending ones: the engine's own tags, the screen's and
-  // the network's.
+  // the network's, the Lua bridge's.
   CSorbeth engine(CEngineSetup::FromConfiguration());
   engine.AddModule(std::make_unique<CEngineTagsModule>());
   engine.AddModule(std::make_unique<CScreenModule>(std::make_unique<CScreenContext>()));
   engine.AddModule(std::make_unique<CNetModule>());
+  engine.AddModule(std::make_unique<CLuaModule>());
   const std::vector<std::string> built = engine.Registry().Names();
 
   std::vector<std::string> pending = CPendingTagsModule::Names();

@@ -117,12 +117,16 @@ TEST_F(ScriptCacheTest, LuaBlocksRunAtLoadAndTheirFailuresAreLogged) {
   // The text line "lua" is not a Lua block.
   files.files["l.iet"] = "[lua]ok()[/lua]\n\\lua\n[lua a=1]\nbad(\n[/lua]";
   std::vector<std::string> chunks;
-  cache.SetLuaRunner([&chunks](const std::string& chunk, std::string& error) {
-    chunks.push_back(chunk);
-    if (chunk.find("bad") == std::string::npos) return false;
-    error = "unexpected symbol";
-    return true;
-  });
+  std::vector<int> firstLines;
+  cache.SetLuaRunner(
+      [&](const std::string& chunk, const std::string& file, int firstLine, std::string& error) {
+        EXPECT_EQ(file, "l.iet");
+        chunks.push_back(chunk);
+        firstLines.push_back(firstLine);
+        if (chunk.find("bad") == std::string::npos) return false;
+        error = "unexpected symbol";
+        return true;
+      });
   CLog& log = CLog::Instance();
   log.Reset();
   log.SetMode(2);
@@ -136,6 +140,7 @@ TEST_F(ScriptCacheTest, LuaBlocksRunAtLoadAndTheirFailuresAreLogged) {
   log.Reset();
 
   EXPECT_EQ(chunks, (std::vector<std::string>{"ok()", "\nbad(\n"}));
+  EXPECT_EQ(firstLines, (std::vector<int>{1, 3}));
   EXPECT_EQ(lines, (std::vector<std::string>{"l.iet(5): [Lua] unexpected symbol"}));
   EXPECT_EQ(Describe(*cache.Find("l.iet")),
             Describe({TagAt(1, "lua", {{"script", ""}}), TextAt(3, "lua"),

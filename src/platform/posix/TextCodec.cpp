@@ -68,6 +68,12 @@ long Convert(std::string_view text, const char* from, const char* to, std::strin
     --inLeft;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
+  // A stateful target (ISO-2022-JP) ends in its initial shift state: its closing escape sequence
+  // is only written by this flush.
+  char* outPtr = buffer;
+  size_t outLeft = sizeof(buffer);
+  iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+  out.append(buffer, outPtr - buffer);
   return bad;
 }
 

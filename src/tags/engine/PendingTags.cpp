@@ -7,9 +7,6 @@ namespace sorbeth {
 
 const std::vector<std::string>& CPendingTagsModule::Names() {
   static const std::vector<std::string> kPending = {
-      // Lua bridge and native calls
-      "calllua",
-      "callnative",
       // UI controls and text input
       "slider",
       "uidel",
