@@ -169,3 +169,28 @@ TEST_F(LoopbackTest, TheTwoChannelsOfACrossfadeCross) {
 
 }  // namespace
 }  // namespace sorbeth::test
+
+namespace sorbeth::test {
+namespace {
+
+TEST(AlSoundDevice, TheDefaultDeviceMakesPlayersThatPlay) {
+  // The tests run with OpenAL's null output (ALSOFT_DRIVERS=null): a device that mixes in time.
+  auto files = std::make_shared<CMemoryFile::Files>(
+      CMemoryFile::Files{{"a.wav", MakeWave16(Stereo(4410, 100, 100), 2, 44100)}});
+  auto loaders = CSoundLoaders::CreateStandard(
+      [files] { return std::unique_ptr<CFile>(new CMemoryFile(files)); });
+  CAlSoundFactory factory(SharedClock());
+  std::unique_ptr<ISoundPlayer> player = factory.Create();
+  std::shared_ptr<ISound> sound;
+  ASSERT_FALSE(loaders->LoadByName(sound, "a"));
+  ASSERT_FALSE(player->Prepare(sound, false));
+  ASSERT_FALSE(player->Play(true));
+  EXPECT_TRUE(player->IsPlaying());
+  player->Update();
+  if (!factory.HasDevice()) GTEST_SKIP() << "no sound device here: the player was a silent one";
+  player->Stop();
+  EXPECT_FALSE(player->IsPlaying());
+}
+
+}  // namespace
+}  // namespace sorbeth::test
