@@ -2,28 +2,11 @@
 // same frame on every run.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-
 #include "E2eSupport.h"
+#include "sound/SoundFixtures.h"
 
 namespace sorbeth::test {
 namespace {
-
-// A stereo 16-bit WAVE file of `milliseconds` of a quiet tone.
-std::string ToneWave(int milliseconds) {
-  const uint32_t frames = 22050u * static_cast<uint32_t>(milliseconds) / 1000u;
-  auto le = [](std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
-  };
-  std::string w = "RIFF";
-  le(w, 36 + frames * 4, 4);
-  w += "WAVEfmt ";
-  for (uint32_t v : {16u, 1u | (2u << 16), 22050u, 22050u * 4, 4u | (16u << 16)}) le(w, v, 4);
-  w += "data";
-  le(w, frames * 4, 4);
-  for (uint32_t i = 0; i < frames; ++i) le(w, (i % 50) * 100, 4);
-  return w;
-}
 
 std::vector<std::string> Frames(int n) {
   return {"-frames", std::to_string(n)};

@@ -46,6 +46,11 @@ inline std::vector<int16_t> Stereo(int frames, int16_t left, int16_t right) {
   return samples;
 }
 
+// `milliseconds` of a steady stereo sound at 22050 Hz.
+inline std::string ToneWave(int milliseconds, int16_t level = 300) {
+  return MakeWave16(Stereo(22050 * milliseconds / 1000, level, level), 2, 22050);
+}
+
 // Reads the sound to its end (at most `limit` bytes), in reads of `step` bytes. Sets `error`
 // when a read fails.
 inline std::string ReadAll(ISoundStream& sound, size_t limit = 64 << 20, int step = 4096,

@@ -10,17 +10,12 @@
 namespace sorbeth::test {
 namespace {
 
-std::string Tone(int milliseconds) {
-  const int frames = 22050 * milliseconds / 1000;
-  return MakeWave16(Stereo(frames, 1000, 1000), 2, 22050);
-}
-
 class CSoundHarness : public CEngineHarness {
  public:
   // An engine on a game whose main.iet is `script`, with the sounds below.
   explicit CSoundHarness(const std::string& script)
       : CEngineHarness(
-            Files{{"main.iet", script}, {"bgm.wav", Tone(3000)}, {"short.wav", Tone(200)}}) {
+            Files{{"main.iet", script}, {"bgm.wav", ToneWave(3000)}, {"short.wav", ToneWave(200)}}) {
     auto module = std::make_unique<CSoundModule>(std::make_shared<CHeadlessSoundFactory>(clock));
     sound = module.get();
     engine->AddModule(std::move(module));
