@@ -10,13 +10,15 @@
 #include <optional>
 
 #include "anim/TweenRegistry.h"
+#include "engine/Sorbeth.h"
 #include "file/MemoryFile.h"
 #include "platform/Clock.h"
 #include "platform/headless/HeadlessSound.h"
 #include "platform/openal/AlSound.h"
+#include "script/SorbethVariables.h"
 #include "sound/SoundLoaders.h"
-#include "sound/SoundState.h"
 #include "sound/Vorbis.h"
+#include "tags/sound/SoundModule.h"
 
 namespace sorbeth {
 namespace {
@@ -104,9 +106,10 @@ void BM_VorbisDecodeRawVorbisfile(benchmark::State& state) {
 }
 BENCHMARK(BM_VorbisDecodeRawVorbisfile)->Unit(benchmark::kMillisecond);
 
-// One frame's sound work (the music's refill, the master volumes, every effect's gain variable)
-// with 16 looping effects and a streamed music track, on OpenAL's loopback device (arg 1) or the
-// silent player (arg 0).
+// One frame's sound work as the engine does it (the sound module's music and volume slots: the
+// music's refill, the master volumes, every effect's "s.segain." variable) with 16 looping effects
+// and a streamed music track, on OpenAL's loopback device (arg 1) or the silent player (arg 0).
+// Every effect's gain changes in every frame, the worst case.
 void BM_SoundFrame16Channels(benchmark::State& state) {
   if (LongVorbis().empty()) return state.SkipWithError("third-party data not found");
   std::shared_ptr<ISoundPlayerFactory> players;
@@ -122,21 +125,31 @@ void BM_SoundFrame16Channels(benchmark::State& state) {
   auto loaders = CSoundLoaders::CreateStandard(
       [files] { return std::unique_ptr<CFile>(new CMemoryFile(files)); });
   {
-    CSoundState sound(loaders, players);
-    sound.PlayMusic("a", 0, 1000, true);
-    for (int i = 0; i < 16; ++i) sound.PlayEffect("se" + std::to_string(i), "a", 0, true, 1000);
+    CSorbeth engine;
+    auto owned = std::make_unique<CSoundModule>(loaders, players);
+    CSoundModule& sound = *owned;
+    engine.AddModule(std::move(owned));
+    CSorbethVariables& variables = engine.Variables();
+    variables.SetInt("s.bgmvol", 1000);
+    variables.SetInt("s.sevol", 1000);
+    sound.State().PlayMusic("a", 0, 1000, true);
+    for (int i = 0; i < 16; ++i) {
+      sound.State().PlayEffect("se" + std::to_string(i), "a", 0, true, 1000);
+    }
     std::vector<float> mix(800 * 2);
-    int frame = 0;
+    uint32_t now = 1000;
     for (auto _ : state) {
-      sound.Update();
-      sound.ApplyVolumes(1000, 1000, [&frame](const std::string&) -> std::optional<int> {
-        return 900 + frame % 2;  // a gain that changes every frame: the worst case
-      });
-      ++frame;
-      // The device's mixer consumes one frame's worth of sound between frames (not measured).
+      // Between frames (not measured): the scenario changes the gains and the device's mixer
+      // consumes one frame's worth of sound.
       state.PauseTiming();
+      for (int i = 0; i < 16; ++i) {
+        variables.SetInt("s.segain.se" + std::to_string(i), 900 + static_cast<int>(now % 2));
+      }
       if (loopback) loopback->RenderLoopback(mix.data(), 800);
+      now += 16;
       state.ResumeTiming();
+      sound.Update(FrameSlot::kMusic, now);
+      sound.Update(FrameSlot::kVolumes, now);
     }
   }
   ReleaseTweens();
