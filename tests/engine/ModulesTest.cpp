@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "EngineHarness.h"
-#include "tags/TagCatalogue.h"
 #include "platform/headless/HeadlessSound.h"
+#include "tags/TagCatalogue.h"
 #include "tags/display/ScreenModule.h"
 #include "tags/sound/SoundModule.h"
 

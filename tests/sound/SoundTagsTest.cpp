@@ -14,8 +14,8 @@ class CSoundHarness : public CEngineHarness {
  public:
   // An engine on a game whose main.iet is `script`, with the sounds below.
   explicit CSoundHarness(const std::string& script)
-      : CEngineHarness(
-            Files{{"main.iet", script}, {"bgm.wav", ToneWave(3000)}, {"short.wav", ToneWave(200)}}) {
+      : CEngineHarness(Files{
+            {"main.iet", script}, {"bgm.wav", ToneWave(3000)}, {"short.wav", ToneWave(200)}}) {
     auto module = std::make_unique<CSoundModule>(std::make_shared<CHeadlessSoundFactory>(clock));
     sound = module.get();
     engine->AddModule(std::move(module));
