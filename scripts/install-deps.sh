@@ -14,7 +14,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   # tests, benchmarks and fixtures
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base x11-utils xdotool
-  imagemagick ffmpeg sox vorbis-tools python3 openssl
+  imagemagick ffmpeg sox vorbis-tools espeak-ng python3 openssl
 )
 
 missing=()

@@ -156,7 +156,8 @@ int RunApplication(int argc, char** argv) {
   {
     CSorbethGameEngine* game = nullptr;
     CMainWindow window(std::move(platform), [&](CMainWindow& w) -> std::unique_ptr<IGameEngine> {
-      std::unique_ptr<CSorbethGameEngine> made = CSorbethGameEngine::Create(w, fsr, engineError);
+      std::unique_ptr<CSorbethGameEngine> made = CSorbethGameEngine::Create(
+          w, fsr, options.Headless() ? SoundOutput::kSilent : SoundOutput::kDevice, engineError);
       game = made.get();
       return made;
     });

@@ -3,12 +3,15 @@
 #include "app/MainWindow.h"
 #include "graphics/Surface.h"
 #include "platform/Input.h"
+#include "platform/headless/HeadlessSound.h"
+#include "platform/openal/AlSound.h"
 #include "tags/anim/TweenModule.h"
 #include "tags/display/ScreenModule.h"
 #include "tags/engine/EngineTagsModule.h"
 #include "tags/engine/InputModule.h"
 #include "tags/net/NetModule.h"
 #include "tags/lua/LuaModule.h"
+#include "tags/sound/SoundModule.h"
 
 namespace sorbeth {
 
@@ -72,6 +75,7 @@ CSorbethGameEngine::~CSorbethGameEngine() {
 }
 
 std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& window, bool fsrSwitch,
+                                                               SoundOutput sound,
                                                                std::string& error) {
   std::unique_ptr<CSorbethGameEngine> game(new CSorbethGameEngine(window));
   CInput& input = CInput::Instance();
@@ -97,6 +101,13 @@ std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& wind
   engine.AddModule(std::make_unique<CTweenModule>());
   engine.AddModule(std::make_unique<CInputModule>(input));
   engine.AddModule(std::make_unique<CScreenModule>(std::move(screen)));
+  std::shared_ptr<ISoundPlayerFactory> players;
+  if (sound == SoundOutput::kSilent) {
+    players = std::make_shared<CHeadlessSoundFactory>(SharedClock());
+  } else {
+    players = std::make_shared<CAlSoundFactory>(SharedClock());
+  }
+  engine.AddModule(std::make_unique<CSoundModule>(std::move(players)));
   engine.AddModule(std::make_unique<CNetModule>(CNetSetup::FromConfiguration()));
   engine.AddModule(std::make_unique<CLuaModule>(&input));
   engine.AddModule(std::make_unique<CPendingTagsModule>());

@@ -1,6 +1,6 @@
 // The engine as the main window drives it: the interpreter with its modules (the tweens, the
-// input sampler, the screen and the tags), connected to the window, the input sampler and the
-// pointer mapping.
+// input sampler, the screen, the sound and the tags), connected to the window, the input sampler
+// and the pointer mapping.
 #pragma once
 
 #include <memory>
@@ -14,12 +14,16 @@ namespace sorbeth {
 
 class CMainWindow;
 
+// Where the engine's sounds go: to the sound device (OpenAL), or nowhere, on the process clock
+// (the headless runtime, whose clock is virtual).
+enum class SoundOutput { kDevice, kSilent };
+
 class CSorbethGameEngine : public IGameEngine {
  public:
   // Builds the screen for `window` and the interpreter on it; null when no renderer starts
   // (the reason goes to `error`).
   static std::unique_ptr<CSorbethGameEngine> Create(CMainWindow& window, bool fsrSwitch,
-                                                    std::string& error);
+                                                    SoundOutput sound, std::string& error);
   ~CSorbethGameEngine() override;
 
   bool IsSoftwareRenderer() const override { return screen_->IsSoftware(); }

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "EngineHarness.h"
+#include "platform/headless/HeadlessSound.h"
 #include "tags/TagCatalogue.h"
 #include "tags/display/ScreenModule.h"
 #include "tags/net/NetModule.h"
+#include "tags/sound/SoundModule.h"
 
 namespace sorbeth::test {
 namespace {
@@ -87,12 +89,14 @@ TEST(Modules, WithoutTextOrBacklogModulesWaitsEndAndTheBacklogStaysClosed) {
 TEST(Modules, EveryCatalogueTagIsRegisteredOnceByItsSubsystemOrAsPending) {
   CEngineHarness h(Files{{"main.iet", "[stop]"}});
   // The modules of this build without the pending ones: the engine's own tags, the screen's and
-  // the network's, the Lua bridge's.
+  // the network's, the Lua bridge's, the sound's.
   CSorbeth engine(CEngineSetup::FromConfiguration());
   engine.AddModule(std::make_unique<CEngineTagsModule>());
   engine.AddModule(std::make_unique<CScreenModule>(std::make_unique<CScreenContext>()));
   engine.AddModule(std::make_unique<CNetModule>());
   engine.AddModule(std::make_unique<CLuaModule>());
+  engine.AddModule(
+      std::make_unique<CSoundModule>(std::make_shared<CHeadlessSoundFactory>(SharedClock())));
   const std::vector<std::string> built = engine.Registry().Names();
 
   std::vector<std::string> pending = CPendingTagsModule::Names();

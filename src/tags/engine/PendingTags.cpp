@@ -37,19 +37,6 @@ const std::vector<std::string>& CPendingTagsModule::Names() {
       "backlog",
       "writebacklog",
       "rp",
-      // sound
-      "splay",
-      "sfadein",
-      "sfadeout",
-      "sstop",
-      "sxfade",
-      "sfade",
-      "seplay",
-      "sefadein",
-      "sefadeout",
-      "sestop",
-      "voice",
-      "/voice",
       // video
       "video",
   };

@@ -1,0 +1,65 @@
+#include "tags/sound/SoundModule.h"
+
+#include "base/RecordStream.h"
+#include "engine/Sorbeth.h"
+#include "script/SorbethVariables.h"
+#include "tags/sound/SoundTags.h"
+
+namespace sorbeth {
+
+CSoundModule::CSoundModule(std::shared_ptr<CSoundLoaders> loaders,
+                           std::shared_ptr<ISoundPlayerFactory> players)
+    : state_(std::move(loaders), std::move(players)) {}
+
+CSoundModule::CSoundModule(std::shared_ptr<ISoundPlayerFactory> players)
+    : CSoundModule(CSoundLoaders::CreateStandard(), std::move(players)) {}
+
+void CSoundModule::RegisterTags(CSorbeth& engine) {
+  engine_ = &engine;
+  RegisterSoundTags(engine, state_, remembered_);
+}
+
+void CSoundModule::Boot() {
+  state_.Reset();
+  remembered_ = CRemembered();
+}
+
+void CSoundModule::Update(FrameSlot slot, uint32_t) {
+  if (slot == FrameSlot::kMusic) {
+    state_.Update();
+    return;
+  }
+  if (slot != FrameSlot::kVolumes || !engine_) return;
+  CSorbethVariables& variables = engine_->Variables();
+  state_.ApplyVolumes(variables.GetInt("s.bgmvol"), variables.GetInt("s.sevol"),
+                      [&variables](const std::string& id) -> std::optional<int> {
+                        CVariant* gain = variables.Find("s.segain." + id);
+                        if (!gain) return std::nullopt;
+                        return gain->GetInt();
+                      });
+}
+
+void CSoundModule::Save(CRecordStream& record) const {
+  record.Write(kKeyMusicRecorded, remembered_.musicRecorded);
+  if (remembered_.musicRecorded) record.Write(kKeyMusicCommand, remembered_.musicCommand);
+  record.Write(kKeyEffectRecords, remembered_.effects);
+}
+
+void CSoundModule::Load(CRecordStream& record) {
+  remembered_ = CRemembered();
+  record.Read(kKeyMusicRecorded, remembered_.musicRecorded);
+  if (remembered_.musicRecorded && record.Read(kKeyMusicCommand, remembered_.musicCommand)) {
+    remembered_.musicRecorded = false;
+  }
+  record.Read(kKeyEffectRecords, remembered_.effects);
+}
+
+void CSoundModule::ReplayRemembered() {
+  if (!engine_) return;
+  // Replaying changes nothing that is remembered, so the copies stay valid while they run.
+  const CRemembered remembered = remembered_;
+  if (remembered.musicRecorded) engine_->Execute(remembered.musicCommand, true);
+  for (const auto& [id, command] : remembered.effects) engine_->Execute(command, true);
+}
+
+}  // namespace sorbeth
