@@ -7,6 +7,7 @@
 #include "tags/display/ScreenModule.h"
 #include "tags/engine/EngineTagsModule.h"
 #include "tags/engine/InputModule.h"
+#include "tags/text/TextModule.h"
 
 namespace sorbeth {
 
@@ -93,6 +94,7 @@ std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& wind
   engine.AddModule(std::make_unique<CTweenModule>());
   engine.AddModule(std::make_unique<CInputModule>(input));
   engine.AddModule(std::make_unique<CScreenModule>(std::move(screen)));
+  engine.AddModule(std::make_unique<CTextModule>());
   engine.AddModule(std::make_unique<CPendingTagsModule>());
   return game;
 }

@@ -10,6 +10,7 @@
 #include "EngineHarness.h"
 #include "tags/TagCatalogue.h"
 #include "tags/display/ScreenModule.h"
+#include "tags/text/TextModule.h"
 
 namespace sorbeth::test {
 namespace {
@@ -85,10 +86,12 @@ TEST(Modules, WithoutTextOrBacklogModulesWaitsEndAndTheBacklogStaysClosed) {
 
 TEST(Modules, EveryCatalogueTagIsRegisteredOnceByItsSubsystemOrAsPending) {
   CEngineHarness h(Files{{"main.iet", "[stop]"}});
-  // The modules of this build without the pending ones: the engine's own tags and the screen's.
+  // The modules of this build without the pending ones: the engine's own tags, the screen's and
+  // the text's.
   CSorbeth engine(CEngineSetup::FromConfiguration());
   engine.AddModule(std::make_unique<CEngineTagsModule>());
   engine.AddModule(std::make_unique<CScreenModule>(std::make_unique<CScreenContext>()));
+  engine.AddModule(std::make_unique<CTextModule>());
   const std::vector<std::string> built = engine.Registry().Names();
 
   std::vector<std::string> pending = CPendingTagsModule::Names();

@@ -22,7 +22,6 @@ const std::vector<std::string>& CPendingTagsModule::Names() {
       "httpget",
       "httppost",
       // message layers and text
-      "prohibit",
       "chgmsg",
       "/chgmsg",
       "font",
