@@ -1,6 +1,7 @@
 #include "text/GlyphComposer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace sorbeth {
 namespace {
@@ -149,6 +150,17 @@ void CGlyphComposer::Compose(const CGlyphBitmap& glyph, const CGlyphStyle& style
           return std::min(255, (tc * g / 256 + c * (255 - g) / 256) * 255 / alpha);
         };
         Put(p, {over(t.b, p[0]), over(t.g, p[1]), over(t.r, p[2])}, alpha);
+      }
+    }
+  } else if (!colorGlyph) {
+    // The common case, row by row: the text colour with the coverage as alpha.
+    const uint32_t rgb = style.color & 0xFFFFFF;
+    for (int y = 0; hasBits && y < glyph.rows; ++y) {
+      const uint8_t* src = glyph.bits + static_cast<size_t>(y) * glyph.pitch;
+      uint8_t* p = pixel(0, y, 0, 0);
+      for (int x = 0; x < glyph.width; ++x, p += 4) {
+        const uint32_t value = rgb | uint32_t{src[x]} << 24;  // B, G, R, A in memory
+        std::memcpy(p, &value, 4);
       }
     }
   } else {
