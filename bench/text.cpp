@@ -116,12 +116,16 @@ void BM_RawFreeTypeRasterisation(benchmark::State& state) {
 }
 BENCHMARK(BM_RawFreeTypeRasterisation)->Unit(benchmark::kMillisecond);
 
-void BM_FirstPage(benchmark::State& state) {
+// Prints a fresh page in every iteration; making and dropping the page is not timed. With
+// `firstTime` the glyph cache is emptied before each page, otherwise it is filled once before.
+void PrintPages(benchmark::State& state, bool firstTime) {
   if (!Ready(state)) return;
   CText text;
+  CGlyphCache::Instance().Clear();
+  if (!firstTime) text.PrintPage(*text.NewPage(), state);
   for (auto _ : state) {
     state.PauseTiming();
-    CGlyphCache::Instance().Clear();
+    if (firstTime) CGlyphCache::Instance().Clear();
     std::shared_ptr<CTextRenderer> page = text.NewPage();
     state.ResumeTiming();
     text.PrintPage(*page, state);
@@ -131,23 +135,14 @@ void BM_FirstPage(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kCharacters);
 }
+
+void BM_FirstPage(benchmark::State& state) {
+  PrintPages(state, true);
+}
 BENCHMARK(BM_FirstPage)->Unit(benchmark::kMillisecond);
 
 void BM_CachedPage(benchmark::State& state) {
-  if (!Ready(state)) return;
-  CText text;
-  CGlyphCache::Instance().Clear();
-  text.PrintPage(*text.NewPage(), state);
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::shared_ptr<CTextRenderer> page = text.NewPage();
-    state.ResumeTiming();
-    text.PrintPage(*page, state);
-    state.PauseTiming();
-    page.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kCharacters);
+  PrintPages(state, false);
 }
 BENCHMARK(BM_CachedPage)->Unit(benchmark::kMillisecond);
 

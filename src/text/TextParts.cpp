@@ -5,23 +5,15 @@
 
 namespace sorbeth {
 
-void COneChar::OnUpdate(const CMatrix2D& world, float alpha, int) {
-  if (layer_) layer_->Update(world, alpha);
-}
-
-void COneChar::OnDraw(const CMatrix2D& world, float alpha, int) {
-  if (layer_) layer_->Draw(world, alpha);
+void COneChar::Visit(const CMatrix2D& world, float alpha, bool drawPass) {
+  if (layer_) VisitPart(*layer_, world, alpha, drawPass);
 }
 
 void CPlacedIcon::Visit(const CMatrix2D& world, float alpha, bool drawPass) const {
   if (!object) return;
   CMatrix2D at = world;
   at.Translate(static_cast<float>(x), static_cast<float>(y));
-  if (drawPass) {
-    object->Draw(at, alpha);
-  } else {
-    object->Update(at, alpha);
-  }
+  CTextNode::VisitPart(*object, at, alpha, drawPass);
 }
 
 void COneBlock::CaptureEntire(const CTextProperty& property) {
@@ -39,23 +31,9 @@ int COneBlock::GetLastAdvance() const {
 
 void COneBlock::Visit(const CMatrix2D& world, float alpha, bool drawPass) {
   for (const auto* row : {&ruby_, &base_}) {
-    for (const Char& c : *row) {
-      if (drawPass) {
-        c->Draw(world, alpha);
-      } else {
-        c->Update(world, alpha);
-      }
-    }
+    for (const Char& c : *row) VisitPart(*c, world, alpha, drawPass);
   }
   icon_.Visit(world, alpha, drawPass);
-}
-
-void COneBlock::OnUpdate(const CMatrix2D& world, float alpha, int) {
-  Visit(world, alpha, false);
-}
-
-void COneBlock::OnDraw(const CMatrix2D& world, float alpha, int) {
-  Visit(world, alpha, true);
 }
 
 void COneLine::AddBlock(Block block) {
@@ -101,22 +79,8 @@ void COneLine::Finish(const CTextProperty& property) {
 }
 
 void COneLine::Visit(const CMatrix2D& world, float alpha, bool drawPass) {
-  for (const Block& b : blocks_) {
-    if (drawPass) {
-      b->Draw(world, alpha);
-    } else {
-      b->Update(world, alpha);
-    }
-  }
+  for (const Block& b : blocks_) VisitPart(*b, world, alpha, drawPass);
   icon_.Visit(world, alpha, drawPass);
-}
-
-void COneLine::OnUpdate(const CMatrix2D& world, float alpha, int) {
-  Visit(world, alpha, false);
-}
-
-void COneLine::OnDraw(const CMatrix2D& world, float alpha, int) {
-  Visit(world, alpha, true);
 }
 
 }  // namespace sorbeth

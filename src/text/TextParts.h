@@ -19,7 +19,25 @@ enum KinsokuClass : int {
   kNoLineEnd = 2,    // may not end a line
 };
 
-class COneChar : public CDisplayObject {
+// A display object whose update and draw passes visit its parts alike.
+class CTextNode : public CDisplayObject {
+ protected:
+  virtual void Visit(const CMatrix2D& world, float alpha, bool drawPass) = 0;
+  void OnUpdate(const CMatrix2D& world, float alpha, int) override { Visit(world, alpha, false); }
+  void OnDraw(const CMatrix2D& world, float alpha, int) override { Visit(world, alpha, true); }
+  // `part` in the pass under way.
+  static void VisitPart(IDisplayObject& part, const CMatrix2D& world, float alpha, bool drawPass) {
+    if (drawPass) {
+      part.Draw(world, alpha);
+    } else {
+      part.Update(world, alpha);
+    }
+  }
+
+  friend struct CPlacedIcon;
+};
+
+class COneChar : public CTextNode {
  public:
   COneChar(int ordinal, bool ruby) : ordinal_(ordinal), ruby_(ruby) {}
 
@@ -35,8 +53,7 @@ class COneChar : public CDisplayObject {
   bool HasGlyph() const { return layer_ != nullptr; }
 
  protected:
-  void OnUpdate(const CMatrix2D& world, float alpha, int flags) override;
-  void OnDraw(const CMatrix2D& world, float alpha, int flags) override;
+  void Visit(const CMatrix2D& world, float alpha, bool drawPass) override;
 
  private:
   int ordinal_;
@@ -54,7 +71,7 @@ struct CPlacedIcon {
   void Visit(const CMatrix2D& world, float alpha, bool drawPass) const;
 };
 
-class COneBlock : public CDisplayObject {
+class COneBlock : public CTextNode {
  public:
   using Char = std::shared_ptr<COneChar>;
 
@@ -95,12 +112,9 @@ class COneBlock : public CDisplayObject {
 
  protected:
   // Ruby first, then the base, then the icon.
-  void OnUpdate(const CMatrix2D& world, float alpha, int flags) override;
-  void OnDraw(const CMatrix2D& world, float alpha, int flags) override;
+  void Visit(const CMatrix2D& world, float alpha, bool drawPass) override;
 
  private:
-  void Visit(const CMatrix2D& world, float alpha, bool drawPass);
-
   int firstOrdinal_;
   int width_ = 0;
   int height_ = 0;
@@ -115,7 +129,7 @@ class COneBlock : public CDisplayObject {
   CPlacedIcon icon_;
 };
 
-class COneLine : public CDisplayObject {
+class COneLine : public CTextNode {
  public:
   using Block = std::shared_ptr<COneBlock>;
 
@@ -139,12 +153,10 @@ class COneLine : public CDisplayObject {
   const CPlacedIcon& GetIcon() const { return icon_; }
 
  protected:
-  void OnUpdate(const CMatrix2D& world, float alpha, int flags) override;
-  void OnDraw(const CMatrix2D& world, float alpha, int flags) override;
+  // The blocks, then the icon.
+  void Visit(const CMatrix2D& world, float alpha, bool drawPass) override;
 
  private:
-  void Visit(const CMatrix2D& world, float alpha, bool drawPass);
-
   std::vector<Block> blocks_;
   int width_ = 0;
   int height_ = 0;

@@ -34,6 +34,13 @@ inline const std::string& DefaultTextFace() {
   return face;
 }
 
+// Sizes the layout adds up stay within a million pixels either way, so that no spacing or
+// kerning a scenario gives can overflow the sums of a page.
+inline int ClampTextPixels(int64_t pixels) {
+  constexpr int64_t kLimit = 1 << 20;
+  return static_cast<int>(pixels < -kLimit ? -kLimit : pixels > kLimit ? kLimit : pixels);
+}
+
 struct CTextProperty {
   int left = 0;
   int top = 0;
@@ -73,8 +80,8 @@ struct CTextProperty {
   // Height of a block (and of an empty line): both rows, their spaces, and the room shadow and
   // outline take.
   int LinePitch() const {
-    return spacetop + rubysize + spacemiddle + size + spacebottom +
-           ((style & kStyleShadow) ? 2 : 0) + ((style & kStyleOutline) ? 4 : 0);
+    return ClampTextPixels(int64_t{spacetop} + rubysize + spacemiddle + size + spacebottom +
+                           ((style & kStyleShadow) ? 2 : 0) + ((style & kStyleOutline) ? 4 : 0));
   }
 
   bool operator==(const CTextProperty&) const = default;

@@ -116,7 +116,8 @@ std::shared_ptr<COneChar> CTextRenderer::CreateChar(int code, bool ruby) {
   c->SetAnchorX(width / 2);
   c->SetAnchorY(height / 2);
   c->SetLayerMode(property_.layermode);
-  c->SetAdvance(width + (ruby ? property_.rubykerning : property_.kerning));
+  c->SetAdvance(
+      ClampTextPixels(int64_t{width} + (ruby ? property_.rubykerning : property_.kerning)));
   return c;
 }
 
@@ -153,7 +154,7 @@ std::shared_ptr<COneBlock> CTextRenderer::CreateBlock(std::string_view base,
       const size_t length = CharacterLength(text, pos, encoding_);
       const int code = font_ ? font_->GetCharCode(text.substr(pos, length)) : 0;
       std::shared_ptr<COneChar> c = CreateChar(code, isRuby);
-      sum += c->GetAdvance();
+      sum = ClampTextPixels(int64_t{sum} + c->GetAdvance());
       if (isRuby) {
         block->AddRuby(std::move(c));
       } else {
@@ -171,12 +172,14 @@ std::shared_ptr<COneBlock> CTextRenderer::CreateBlock(std::string_view base,
     fill(ruby, true, rubySum);
   }
   // The rows' widths without the trailing kerning decide which row is spread over the other.
-  const int baseWidth = block->GetBase().empty() ? 0 : baseSum - property_.kerning;
-  const int rubyWidth = block->GetRuby().empty() ? 0 : rubySum - property_.rubykerning;
+  const int baseWidth =
+      block->GetBase().empty() ? 0 : ClampTextPixels(int64_t{baseSum} - property_.kerning);
+  const int rubyWidth =
+      block->GetRuby().empty() ? 0 : ClampTextPixels(int64_t{rubySum} - property_.rubykerning);
   const int shadow = (property_.style & kStyleShadow) ? 1 : 0;
   const int outline = (property_.style & kStyleOutline) ? 2 : 0;
-  const int baseY =
-      property_.rubysize + property_.spacetop + property_.spacemiddle + shadow + outline;
+  const int baseY = ClampTextPixels(int64_t{property_.rubysize} + property_.spacetop +
+                                    property_.spacemiddle + shadow + outline);
   const int rubyY = property_.spacetop;
   PlaceRow(block->GetBase(), baseY, baseWidth < rubyWidth ? rubyWidth - baseWidth : 0);
   PlaceRow(block->GetRuby(), rubyY, rubyWidth < baseWidth ? baseWidth - rubyWidth : 0);
@@ -242,7 +245,7 @@ bool CTextRenderer::AddBlock(std::shared_ptr<COneBlock> block) {
       // The previous line's last block comes down to begin this line before the punctuation.
       reflowing_ = true;
       AddBlock(previous.RemoveLastBlock());
-      previous.Finish(property_);
+      lines_[lineIndex_ - 1]->Finish(property_);  // looked up again: the lines may have moved
       RecountFinishedHeight();
       return AddBlock(std::move(block));
     }
@@ -331,22 +334,8 @@ void CTextRenderer::Traverse(const CMatrix2D& parent, float parentAlpha, bool dr
 
 void CTextRenderer::Visit(const CMatrix2D& world, float alpha, bool drawPass) {
   for (const auto* lines : {&fadingLines_, &lines_}) {
-    for (const auto& line : *lines) {
-      if (drawPass) {
-        line->Draw(world, alpha);
-      } else {
-        line->Update(world, alpha);
-      }
-    }
+    for (const auto& line : *lines) VisitPart(*line, world, alpha, drawPass);
   }
-}
-
-void CTextRenderer::OnUpdate(const CMatrix2D& world, float alpha, int) {
-  Visit(world, alpha, false);
-}
-
-void CTextRenderer::OnDraw(const CMatrix2D& world, float alpha, int) {
-  Visit(world, alpha, true);
 }
 
 }  // namespace sorbeth

@@ -28,7 +28,7 @@
 
 namespace sorbeth {
 
-class CTextRenderer : public CDisplayObject {
+class CTextRenderer : public CTextNode {
  public:
   using CProperty = CTextProperty;
   using CTweenInfo = CTextTweenInfo;
@@ -124,8 +124,8 @@ class CTextRenderer : public CDisplayObject {
 
  protected:
   void Traverse(const CMatrix2D& parent, float parentAlpha, bool drawPass) override;
-  void OnUpdate(const CMatrix2D& world, float alpha, int flags) override;
-  void OnDraw(const CMatrix2D& world, float alpha, int flags) override;
+  // The fading page's lines, then the current page's.
+  void Visit(const CMatrix2D& world, float alpha, bool drawPass) override;
 
   COneLine& CurrentLine() const { return *lines_[lineIndex_]; }
   CProperty& MutableProperty() { return property_; }
@@ -142,8 +142,6 @@ class CTextRenderer : public CDisplayObject {
   // Starts `effect` on `lines`' blocks from `first`, binding the tweens to `tweens`.
   void StartEffect(const CTweenInfo& effect, const CEffectOrder& order, int first,
                    const std::vector<std::shared_ptr<COneLine>>& lines, CTweenBinding& tweens);
-  void Visit(const CMatrix2D& world, float alpha, bool drawPass);
-
   std::shared_ptr<CFontRenderer> font_;
   std::shared_ptr<ILayerFactory> layerFactory_;
   CProperty property_;

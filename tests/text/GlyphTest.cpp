@@ -125,6 +125,10 @@ std::vector<Pixel> ExpectedCell(const CCase& c, uint32_t text, uint32_t shadow, 
   return cell;
 }
 
+void PrintTo(const CCase& c, std::ostream* out) {
+  *out << c.title;
+}
+
 class GlyphComposition : public ::testing::TestWithParam<CCase> {};
 
 TEST_P(GlyphComposition, CellBytes) {

@@ -22,6 +22,10 @@ struct CBreakCase {
   size_t failedAt;  // the byte of the unit that failed
 };
 
+void PrintTo(const CBreakCase& c, std::ostream* out) {
+  *out << c.title;
+}
+
 class LineBreaking : public ::testing::TestWithParam<CBreakCase> {};
 
 TEST_P(LineBreaking, Lines) {

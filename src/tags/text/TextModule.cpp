@@ -1,5 +1,6 @@
 #include "tags/text/TextModule.h"
 
+#include "display/Layer.h"
 #include "engine/Sorbeth.h"
 #include "platform/fontconfig/FontFinder.h"
 #include "script/ScriptBlock.h"
@@ -63,6 +64,8 @@ std::shared_ptr<CFontRenderer> CTextModule::CreateFontRenderer() {
 }
 
 std::shared_ptr<CTextRenderer> CTextModule::CreateTextRenderer() {
+  // Without a screen the characters still measure; they draw nowhere.
+  if (!layers_) layers_ = std::make_shared<CLayerFactory>(nullptr, nullptr);
   auto renderer = std::make_shared<CTextRenderer>(CreateFontRenderer(), layers_);
   if (engine_) {
     renderer->SetEncoding(engine_->Encoding());
