@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/TextCodec.h"
+#include "file/AtomicFile.h"
 
 namespace sorbeth {
 namespace {
@@ -240,7 +241,7 @@ bool IsSameDiskFile(FILE* first, FILE* second) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool CreateForWriting(const std::string& path, FileStream* stream) {
+std::string DiskPathForWriting(const std::string& path) {
   std::string name = path;
   std::replace(name.begin(), name.end(), '/', '\\');
   // A Shift_JIS name is written under its UTF-8 spelling, which an open finds as well.
@@ -249,32 +250,18 @@ bool CreateForWriting(const std::string& path, FileStream* stream) {
   const std::string diskPath = ToDiskSeparators(name);
   std::string target;
   if (!ResolveIgnoringCase(diskPath, true, target)) target = diskPath;
-  FileStream created(std::fopen(target.c_str(), "wb"));
+  return target;
+}
+
+bool CreateForWriting(const std::string& path, FileStream* stream) {
+  FileStream created(std::fopen(DiskPathForWriting(path).c_str(), "wb"));
   if (!created) return true;
   if (stream) *stream = std::move(created);
   return false;
 }
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
-  std::string name = path;
-  std::replace(name.begin(), name.end(), '/', '\\');
-  std::string utf8;
-  if (!IsValidUtf8(name) && !ConvertTextStrict(name, "CP932", "UTF-8", utf8)) name = utf8;
-  const std::string diskPath = ToDiskSeparators(name);
-  std::string target;
-  if (!ResolveIgnoringCase(diskPath, true, target)) target = diskPath;
-  const std::string temporary = target + ".tmp";
-  FileStream out(std::fopen(temporary.c_str(), "wb"));
-  if (!out) return true;
-  bool failed = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size();
-  failed = std::fflush(out.get()) != 0 || failed;
-  failed = fsync(fileno(out.get())) != 0 || failed;
-  failed = std::fclose(out.release()) != 0 || failed;
-  // Only a complete copy replaces the old file; a failed write leaves the old one untouched.
-  if (failed || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return true;
-  }
+  if (WriteFileAtomically(DiskPathForWriting(path), bytes)) return true;
   Cache().Clear();
   return false;
 }

@@ -51,9 +51,12 @@ void ClearDirectoryCache();
 // it is closed at once and the file exists, empty.
 bool CreateForWriting(const std::string& path, FileStream* stream = nullptr);
 
+// The disk path CreateForWriting writes `path` under, after making its missing directories.
+std::string DiskPathForWriting(const std::string& path);
+
 // Writes `bytes` as the file `path` (names as for CreateForWriting) so that the file holds either
-// its old content or all of the new one, never a part: the bytes go to a temporary file in the same
-// directory, which is then renamed over the old file. Returns true on failure (the old file stays).
+// its old content or all of the new one, never a part (through CAtomicFile, AtomicFile.h).
+// Returns true on failure (the old file stays).
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // Removes the disk file `name` (relative to the current directory, same name adaptations as an
