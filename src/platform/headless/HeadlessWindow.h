@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -72,6 +73,7 @@ class CHeadlessWindow : public IWindow {
   void Resize(PixelSize client, ResizeKind kind);
   void Apply(WindowEvent& event);
   void Capture();
+  void WriteStats();
   void Report(const std::string& line) const;
 
   std::shared_ptr<CVirtualClock> clock_;
@@ -88,6 +90,7 @@ class CHeadlessWindow : public IWindow {
   bool limitReached_ = false;
   int frames_ = 0;
   int captureFailures_ = 0;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> stats_{nullptr, &std::fclose};
   std::string title_;
   WindowPlacement placement_;
   PixelSize client_;
