@@ -15,7 +15,8 @@ bool CMemoryFile::Open(const std::string&) {
 }
 
 size_t CMemoryFile::Read(void* buffer, size_t count) {
-  if (position_ >= bytes_.size()) return 0;
+  // An empty read may come with no buffer at all (the data of an empty vector).
+  if (count == 0 || position_ >= bytes_.size()) return 0;
   const size_t n = std::min(count, bytes_.size() - position_);
   std::memcpy(buffer, bytes_.data() + position_, n);
   position_ += n;
