@@ -60,6 +60,9 @@ bool RunDecode(CDecodeJob& job, const uint8_t* data, size_t length, bool grey, I
   job.created = true;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return true;
+  // The whole file is in the source: a header that ends the file leaves no image data at all, so
+  // nothing is allocated for the image it declares.
+  if (info.src->bytes_in_buffer == 0) return true;
   const int width = static_cast<int>(info.image_width),
             height = static_cast<int>(info.image_height);
   ISurface::PIXEL_BITS bits = ISurface::PIXEL_A8;
