@@ -3,11 +3,6 @@
 // Each benchmark also reports `peak_MB`: how far the peak resident size of a child process rose
 // while it decoded the file once.
 #include <benchmark/benchmark.h>
-// clang-format off
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,6 +12,7 @@
 #include "graphics/Png.h"
 #include "graphics/Surface.h"
 #include "support/HostileImages.h"
+#include "support/JpegEncoder.h"
 #include "support/ProcessProbes.h"
 
 namespace {
@@ -40,29 +36,7 @@ bool DecodeJpeg(const std::string& bytes) {
 std::string EncodeGreyJpeg(int side, bool progressive) {
   std::vector<uint8_t> grey(size_t(side) * side);
   for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i / side / 64 + i % side / 64);
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = side;
-  info.image_height = side;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = &grey[size_t(info.next_scanline) * side];
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return out;
+  return test::EncodeJpeg(side, side, 1, grey, progressive);
 }
 
 std::string LargePng() {

@@ -4,11 +4,6 @@
 //
 //   sorbeth_fuzz_seeds OUTPUT_FOLDER     (scripts/fuzz.sh seeds writes into fuzz/seeds/)
 // Each target's seeds go to OUTPUT_FOLDER/<target>/. Text seeds kept by hand live there too.
-// clang-format off
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +22,7 @@
 #include "script/ScriptBlock.h"
 #include "script/SorbethVariables.h"
 #include "support/HostileImages.h"
+#include "support/JpegEncoder.h"
 
 using namespace sorbeth;
 namespace fs = std::filesystem;
@@ -153,30 +149,7 @@ void PngSeeds() {
 std::string EncodeJpeg(int width, int height, int components, bool progressive) {
   std::vector<uint8_t> samples;
   for (int i = 0; i < width * height * components; ++i) samples.push_back(uint8_t(i * 7));
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = components;
-  info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 75, TRUE);
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = &samples[size_t(info.next_scanline) * width * components];
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return out;
+  return test::EncodeJpeg(width, height, components, samples, progressive, 75);
 }
 
 // The seed of a target whose first byte picks a mode.

@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-// clang-format off
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
-
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -14,6 +9,7 @@
 #include "graphics/Jpg.h"
 #include "graphics/Png.h"
 #include "support/HostileImages.h"
+#include "support/JpegEncoder.h"
 #include "support/ProcessProbes.h"
 #include "support/TestSupport.h"
 
@@ -31,34 +27,7 @@ bool Decode(const std::string& bytes, ISurface& out) {
   return CJpg().Load(&out, stream);
 }
 
-// Encodes interleaved samples (1 or 3 components) with libjpeg.
-std::string EncodeJpeg(int width, int height, int components, const std::vector<uint8_t>& samples,
-                       bool progressive = false) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = components;
-  info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(&samples[size_t(info.next_scanline) * width * components]);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return out;
-}
+using test::EncodeJpeg;
 
 std::vector<uint8_t> Gradient(int width, int height, int components, int seed) {
   std::vector<uint8_t> v;
