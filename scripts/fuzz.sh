@@ -10,6 +10,7 @@
 # fuzz/testdata.txt) and from what earlier runs found (build-fuzz/corpus/<target>/). Inputs that
 # crash, leak, run out of memory or time are kept in fuzz/crashes/<target>/; the test suite replays
 # them. One summary line per target; the exit status is 1 when any target found something.
+# SORBETH_FUZZ_NO_BUILD=1 runs the targets already built (while another build uses build-fuzz/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -32,12 +33,14 @@ if [ "${1:-}" = seeds ]; then
   exit 0
 fi
 
-./scripts/install-deps.sh fuzz
 target=${1:-all}
 seconds=${2:-60}
 build=build-fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORBETH_BENCH=OFF \
-  -DSORBETH_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+if [ -z "${SORBETH_FUZZ_NO_BUILD:-}" ]; then
+  ./scripts/install-deps.sh fuzz
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORBETH_BENCH=OFF \
+    -DSORBETH_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+fi
 
 targets=()
 for source in fuzz/targets/*.cpp; do
@@ -48,7 +51,9 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "fuzz.sh: no target \"$target\" (see fuzz/targets/)" >&2
   exit 2
 fi
-cmake --build "$build" --target "${targets[@]/#/fuzz_}"
+if [ -z "${SORBETH_FUZZ_NO_BUILD:-}" ]; then
+  cmake --build "$build" --target "${targets[@]/#/fuzz_}"
+fi
 
 testdata=$(shared_testdata)
 found=0

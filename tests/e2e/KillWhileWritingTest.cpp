@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "E2eSupport.h"
@@ -155,9 +156,18 @@ TEST(KillWhileWriting, PackedArchivesAreAlwaysWhole) {
   fs::create_directories(archive.parent_path());
   std::mt19937 random(21);
   int interrupted = 0;
+  auto temporaries = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(archive.parent_path())) {
+      if (IsTemporary(entry.path().filename().string())) names.insert(entry.path().filename());
+    }
+    return names;
+  };
   for (int round = 0; round < 8; ++round) {
+    // The kill comes a random moment after this run has begun a temporary file of its own.
+    const std::set<std::string> before = temporaries();
     RunAndKill({PackExe(), (dir / "game").string(), archive.string()},
-               std::chrono::milliseconds(20 + random() % 200));
+               std::chrono::milliseconds(random() % 40), [&] { return temporaries() != before; });
     interrupted +=
         CheckFolder(archive.parent_path(), [&](const std::string& name, const std::string& bytes) {
           ASSERT_EQ(name, "root.pfs");

@@ -219,7 +219,10 @@ std::string WithFrameSize(std::string bytes, uint16_t width, uint16_t height) {
 }
 
 TEST(Jpg, FilesThatRunDryFailWithinAFewMegabytes) {
-  // Each header declares up to 1 GiB of pixels; the bytes behind it fill a few rows at most.
+  // Each header declares up to 1 GiB of pixels; the bytes behind it fill a few rows at most. A file
+  // with some image data still maps its surface (or a progressive file its coefficients) before
+  // the data runs dry, which costs nothing until written, except the sanitizer's shadow of it.
+  const int64_t bound = (test::kUnderAddressSanitizer ? 300 : 50) << 20;
   const std::vector<uint8_t> pixels = Gradient(16, 16, 3, 0);
   struct Case {
     const char* name;
@@ -240,7 +243,7 @@ TEST(Jpg, FilesThatRunDryFailWithinAFewMegabytes) {
     });
     ASSERT_TRUE(run.ran) << c.name;
     EXPECT_TRUE(run.result) << c.name << ": not refused";
-    EXPECT_LT(run.peakGrowth, int64_t{50} << 20) << c.name;
+    EXPECT_LT(run.peakGrowth, bound) << c.name;
   }
 }
 

@@ -17,6 +17,21 @@
 
 namespace sorbeth::test {
 
+// Whether this program runs under AddressSanitizer. Its shadow memory adds an eighth of every
+// block the allocator maps and poisons to the resident size, even of pages never touched, so
+// memory bounds of work that maps a large block are wider there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kUnderAddressSanitizer = true;
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 struct CPeakMemoryRun {
   bool ran = false;         // the child ran the work to its end and reported
   bool result = false;      // what the work returned
