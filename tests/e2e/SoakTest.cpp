@@ -79,11 +79,11 @@ struct Sample {
 TEST(Soak, AHundredThousandFramesKeepMemoryFlatAndLeakNoDescriptor) {
   CE2eGame game(SoakGame());
   const fs::path stats = game.Folder().parent_path() / "stats.txt";
-  // The sanitizers' quarantine of freed memory would grow the resident size on its own; a small
-  // one fills within the first thousand frames.
+  // The sanitizer's quarantine of freed memory would grow and swing the resident size on its own;
+  // a small one fills within the first thousand frames and keeps the swings small.
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string saved = asan ? asan : "";
-  setenv("ASAN_OPTIONS", (saved + ":quarantine_size_mb=8").c_str(), 1);
+  setenv("ASAN_OPTIONS", (saved + ":quarantine_size_mb=1").c_str(), 1);
   const GameRun run =
       game.Run({"-frames", std::to_string(kFrames), "-stats", stats.string()}, SoakInput());
   setenv("ASAN_OPTIONS", saved.c_str(), 1);
