@@ -148,12 +148,16 @@ int RunApplication(int argc, char** argv) {
     height = options.ClientSize()->height;
   }
   const bool fsr = args.Has("fsr");
+  const std::string rendererSwitch = args.Value("renderer");
+  // Only a window made for it can hold the OpenGL renderer's context.
+  platform->SetGlCapable(!CScreenSetup::FromConfiguration(fsr, rendererSwitch).forceSoftware);
   std::string engineError;
   int status = kExitOk;
   {
     CSorbethGameEngine* game = nullptr;
     CMainWindow window(std::move(platform), [&](CMainWindow& w) -> std::unique_ptr<IGameEngine> {
-      std::unique_ptr<CSorbethGameEngine> made = CSorbethGameEngine::Create(w, fsr, engineError);
+      std::unique_ptr<CSorbethGameEngine> made =
+          CSorbethGameEngine::Create(w, fsr, rendererSwitch, engineError);
       game = made.get();
       return made;
     });

@@ -37,7 +37,8 @@ class CSorbethGameEngine::CPointer : public IPointerInput {
   }
 };
 
-// The software renderer hands its finished frame here; the main window presents it.
+// The software renderer hands its finished frame here, and the main window presents it; the
+// hardware renderer draws into a context on the window and presents itself.
 class CSorbethGameEngine::CRenderWindow : public IRenderWindow {
  public:
   CRenderWindow(CMainWindow& window, FrameView& frame) : window_(window), frame_(frame) {}
@@ -50,6 +51,10 @@ class CSorbethGameEngine::CRenderWindow : public IRenderWindow {
     frame_.pitch = surface.GetHeight() > 1
                        ? static_cast<int>(surface.GetLine(1) - surface.GetLine(0))
                        : surface.GetWidth() * 4;
+  }
+  std::unique_ptr<IGlContext> CreateGlContext(const GlContextRequest& request,
+                                              std::string& error) override {
+    return window_.Platform().CreateGlContext(request, error);
   }
 
  private:
@@ -68,10 +73,11 @@ CSorbethGameEngine::~CSorbethGameEngine() {
 }
 
 std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& window, bool fsrSwitch,
+                                                               const std::string& rendererSwitch,
                                                                std::string& error) {
   std::unique_ptr<CSorbethGameEngine> game(new CSorbethGameEngine(window));
   CInput& input = CInput::Instance();
-  CScreenSetup setup = CScreenSetup::FromConfiguration(fsrSwitch);
+  CScreenSetup setup = CScreenSetup::FromConfiguration(fsrSwitch, rendererSwitch);
   setup.window = game->renderWindow_.get();
   setup.keys = &input;
   setup.pointer = game->pointer_.get();
