@@ -118,6 +118,10 @@ int RunApplication(int argc, char** argv) {
   if (ReadGameFile("system.ini", systemIni)) systemIni.clear();
   LoadConfiguration(systemIni);
   ApplyLogOptions(options, config);
+  // The screen is built before the engine boots; its start-up lines (which renderer draws, and
+  // why) go to the log as the game configured it.
+  CLog::Instance().SetMode(config.GetInt("ini.DebugMode"));
+  CLog::Instance().SetLevel(config.GetInt("ini.DebugLevel"));
 
   // Message boxes of the headless window are answered at once; their text goes to the log.
   std::unique_ptr<IWindow> platform = CreatePlatformWindow(

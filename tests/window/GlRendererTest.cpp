@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GlWindow.h"
+#include "XScreen.h"
 #include "graphics/LayerPainter.h"
 #include "graphics/gl/GlRenderer.h"
 #include "graphics/gl/GlSurface.h"
@@ -268,6 +269,23 @@ TEST_F(GlRendererTest, PowerOfTwoTexturesAndImagesAboveTheLimitGiveTheSameFrames
   ExpectEveryCase("limit", 0);
   // A render target above the limit cannot be made.
   EXPECT_TRUE(surfaces_->Create()->Init(9, 4, ISurface::PIXEL_X8R8G8B8, ISurface::kRenderTarget));
+}
+
+TEST_F(GlRendererTest, TheFrameShowsUprightInTheWindowInItsOwnColours) {
+  ASSERT_TRUE(Start());
+  const std::string id = FindXWindow("sorbeth OpenGL test");
+  ASSERT_FALSE(id.empty());
+  renderer_->RenderStart();
+  renderer_->Clear();
+  CLayerDrawInfo backdrop;
+  backdrop.image = gpuBackdrop_.get();
+  backdropLayer_->Draw(backdrop);
+  renderer_->RenderEnd();
+  for (const CPoint& p : {CPoint(1, 1), CPoint(62, 3), CPoint(2, 45), CPoint(60, 46)}) {
+    char expected[8];
+    std::snprintf(expected, sizeof(expected), "#%06X", Backdrop(p.GetX(), p.GetY()) & 0xFFFFFF);
+    EXPECT_EQ(XWindowPixel(id, p.GetX(), p.GetY()), expected) << p.GetX() << "," << p.GetY();
+  }
 }
 
 TEST_F(GlRendererTest, RenderTargetsAreDrawnIntoReadBackAndShown) {

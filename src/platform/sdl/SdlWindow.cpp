@@ -99,9 +99,14 @@ class CSdlWindow : public IWindow {
   std::deque<WindowEvent> pending_;
 };
 
+// Set once a GL-capable window was made in this process.
+bool glLoaded = false;
+
 CSdlWindow::~CSdlWindow() {
   Destroy();
-  if (!videoReady_) return;
+  // Once OpenGL is loaded, video stays up until the process ends: unloading Mesa's GLX client and
+  // starting video again leaves later windows of the process unmapped (seen under Xvfb).
+  if (!videoReady_ || glLoaded) return;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   // The last SDL user also releases what SDL holds beside its subsystems (the D-Bus connection of
   // the input method).
@@ -164,6 +169,7 @@ bool CSdlWindow::Create(const WindowPlacement& placement, const std::string& tit
   if (placement.style & kWindowSizingFrame) flags |= SDL_WINDOW_RESIZABLE;
   // A machine without OpenGL still gets a window; its CreateGlContext then says why not.
   if (glCapable_) {
+    glLoaded = true;
     window_ = SDL_CreateWindow(titleUtf8.c_str(), placement.x, placement.y, placement.clientWidth,
                                placement.clientHeight, flags | SDL_WINDOW_OPENGL);
   }
