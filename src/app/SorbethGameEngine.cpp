@@ -1,6 +1,7 @@
 #include "app/SorbethGameEngine.h"
 
 #include "app/MainWindow.h"
+#include "graphics/PlatformRenderWindow.h"
 #include "graphics/Surface.h"
 #include "platform/Input.h"
 #include "tags/anim/TweenModule.h"
@@ -37,28 +38,15 @@ class CSorbethGameEngine::CPointer : public IPointerInput {
   }
 };
 
-// The software renderer hands its finished frame here, and the main window presents it; the
-// hardware renderer draws into a context on the window and presents itself.
-class CSorbethGameEngine::CRenderWindow : public IRenderWindow {
+// The software renderer hands its finished frame here, and the main window presents it after the
+// frame; the hardware renderer draws into a context on the window and presents itself.
+class CSorbethGameEngine::CRenderWindow : public CPlatformRenderWindow {
  public:
-  CRenderWindow(CMainWindow& window, FrameView& frame) : window_(window), frame_(frame) {}
-  int GetClientWidth() const override { return window_.ClientSize().width; }
-  int GetClientHeight() const override { return window_.ClientSize().height; }
-  void PresentFrame(const ISurface& surface) override {
-    frame_.pixels = surface.GetLine(0);
-    frame_.width = surface.GetWidth();
-    frame_.height = surface.GetHeight();
-    frame_.pitch = surface.GetHeight() > 1
-                       ? static_cast<int>(surface.GetLine(1) - surface.GetLine(0))
-                       : surface.GetWidth() * 4;
-  }
-  std::unique_ptr<IGlContext> CreateGlContext(const GlContextRequest& request,
-                                              std::string& error) override {
-    return window_.Platform().CreateGlContext(request, error);
-  }
+  CRenderWindow(CMainWindow& window, FrameView& frame)
+      : CPlatformRenderWindow(window.Platform()), frame_(frame) {}
+  void PresentFrame(const ISurface& surface) override { frame_ = ViewOf(surface); }
 
  private:
-  CMainWindow& window_;
   FrameView& frame_;
 };
 

@@ -23,7 +23,9 @@ CScreenSetup CScreenSetup::FromConfiguration(bool fsrSwitch, const std::string& 
                      config.GetString("ini.Renderer"));
   setup.forceSoftware = choice.forceSoftware;
   setup.forceReason = choice.reason;
-  setup.makeAccelerated = [] { return MakeGlRenderer(); };
+  CGlRendererOptions gl;
+  gl.allowSoftwareRasteriser = choice.glRequested;
+  setup.makeAccelerated = [gl] { return MakeGlRenderer(gl); };
   setup.files = std::make_shared<CPackFileImageSource>();
   setup.logicalWidth = config.GetInt("ini.Width");
   setup.logicalHeight = config.GetInt("ini.Height");

@@ -30,14 +30,19 @@ CRendererChoice ChooseRenderer(bool fsrSwitch, const std::string& rendererSwitch
     choice.reason = "the -renderer software switch";
     return choice;
   }
-  if (wanted == "gl") return choice;
+  if (wanted == "gl") {
+    choice.glRequested = true;
+    return choice;
+  }
   if (!wanted.empty()) unknown = "unknown -renderer " + rendererSwitch + " ignored";
   const std::string configured = Lower(iniRenderer);
   if (iniForceSoftware || configured == "software") {
     choice.forceSoftware = true;
     choice.reason = iniForceSoftware ? "FORCE_SOFTWARE_RENDER in system.ini"
                                      : "RENDERER=software in system.ini";
-  } else if (!configured.empty() && configured != "gl") {
+  } else if (configured == "gl") {
+    choice.glRequested = true;
+  } else if (!configured.empty()) {
     unknown +=
         std::string(unknown.empty() ? "" : "; ") + "unknown RENDERER=" + iniRenderer + " ignored";
   }

@@ -14,13 +14,16 @@ namespace sorbeth {
 // Which renderers a game may use, from the command line and system.ini.
 struct CRendererChoice {
   bool forceSoftware = false;
+  // OpenGL was asked for by name: it is used even on a driver that rasterises in software.
+  bool glRequested = false;
   // Why the software renderer is forced, or a note on a setting that was not understood.
   std::string reason;
 };
 
 // The command line decides before system.ini: "-fsr" forces the software renderer, "-renderer
-// software" chooses it and "-renderer gl" tries the OpenGL renderer first even when system.ini
-// forces software. Otherwise FORCE_SOFTWARE_RENDER=1 or RENDERER=software in system.ini force it.
+// software" chooses it and "-renderer gl" asks for the OpenGL renderer even when system.ini
+// forces software. Otherwise FORCE_SOFTWARE_RENDER=1 or RENDERER=software in system.ini force it,
+// and RENDERER=gl asks for OpenGL.
 // An unknown renderer name is ignored (tried as if absent) and named in the reason.
 CRendererChoice ChooseRenderer(bool fsrSwitch, const std::string& rendererSwitch,
                                bool iniForceSoftware, const std::string& iniRenderer);

@@ -237,21 +237,24 @@ TEST(RendererSelection, CommandLineDecidesBeforeSystemIni) {
     bool iniForce;
     const char* iniRenderer;
     bool software;
+    bool glRequested;
     const char* reason;
   } cases[] = {
-      {false, "", false, "", false, ""},
-      {true, "gl", false, "", true, "the -fsr switch"},
-      {false, "software", false, "gl", true, "the -renderer software switch"},
-      {false, "GL", true, "software", false, ""},
-      {false, "", true, "", true, "FORCE_SOFTWARE_RENDER in system.ini"},
-      {false, "", false, "Software", true, "RENDERER=software in system.ini"},
-      {false, "vulkan", false, "", false, "unknown -renderer vulkan ignored"},
-      {false, "", false, "d3d", false, "unknown RENDERER=d3d ignored"},
+      {false, "", false, "", false, false, ""},
+      {true, "gl", false, "", true, false, "the -fsr switch"},
+      {false, "software", false, "gl", true, false, "the -renderer software switch"},
+      {false, "GL", true, "software", false, true, ""},
+      {false, "", true, "", true, false, "FORCE_SOFTWARE_RENDER in system.ini"},
+      {false, "", false, "Software", true, false, "RENDERER=software in system.ini"},
+      {false, "", false, "gl", false, true, ""},
+      {false, "vulkan", false, "", false, false, "unknown -renderer vulkan ignored"},
+      {false, "", false, "d3d", false, false, "unknown RENDERER=d3d ignored"},
   };
   for (const auto& c : cases) {
     const CRendererChoice choice =
         ChooseRenderer(c.fsr, c.rendererSwitch, c.iniForce, c.iniRenderer);
     EXPECT_EQ(choice.forceSoftware, c.software) << c.rendererSwitch << "/" << c.iniRenderer;
+    EXPECT_EQ(choice.glRequested, c.glRequested) << c.rendererSwitch << "/" << c.iniRenderer;
     EXPECT_EQ(choice.reason, c.reason) << c.rendererSwitch << "/" << c.iniRenderer;
   }
 }

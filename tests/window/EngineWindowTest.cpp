@@ -121,7 +121,8 @@ TEST(EngineWindow, TheOpenGlAndSoftwareRenderersShowAndSaveTheSamePicture) {
     const fs::path log = dir / "log.txt";
     const pid_t pid = StartEngine(game, {"-renderer", run.renderer, "-log", log.string()});
     ASSERT_NE(pid, 0);
-    const std::string window = FindXWindow("sorbeth renderer test");
+    // The title comes with the scenario's first line, once the renderer has started.
+    const std::string window = FindXWindow("sorbeth renderer test", {}, 300);
     const fs::path shot = game / "save" / "shot.png";
     for (int i = 0; i < 400 && !fs::exists(shot); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -136,7 +137,7 @@ TEST(EngineWindow, TheOpenGlAndSoftwareRenderersShowAndSaveTheSamePicture) {
       ClickInto(window);
     }
     EXPECT_EQ(WaitForExit(pid, 20), 0);
-    ASSERT_FALSE(window.empty()) << "the game window did not appear";
+    ASSERT_FALSE(window.empty()) << "the game window did not appear\n" << ReadFileBytes(log);
     EXPECT_NE(ReadFileBytes(log).find(run.logged), std::string::npos) << ReadFileBytes(log);
     run.shot = ReadFileBytes(shot);
     EXPECT_FALSE(run.shot.empty());

@@ -137,7 +137,8 @@ class GlRendererTest : public ::testing::Test {
 
   // A new window with the OpenGL renderer made with `options`; false (with a failure) when it
   // does not start.
-  bool Start(const CGlRendererOptions& options = {}) {
+  bool Start(CGlRendererOptions options = {}) {
+    options.allowSoftwareRasteriser = true;  // Mesa's llvmpipe under Xvfb
     window_ = std::make_unique<CGlTestWindow>(kWidth, kHeight);
     if (!window_->Created()) {
       ADD_FAILURE() << "no window";
@@ -146,7 +147,7 @@ class GlRendererTest : public ::testing::Test {
     CAcceleratedRenderer made = MakeGlRenderer(options);
     renderer_ = std::static_pointer_cast<CGlRenderer>(made.renderer);
     surfaces_ = made.surfaces;
-    if (renderer_->Init(*window_)) {
+    if (renderer_->Init(window_->Render())) {
       ADD_FAILURE() << renderer_->GetLastError();
       return false;
     }
@@ -269,6 +270,17 @@ TEST_F(GlRendererTest, PowerOfTwoTexturesAndImagesAboveTheLimitGiveTheSameFrames
   ExpectEveryCase("limit", 0);
   // A render target above the limit cannot be made.
   EXPECT_TRUE(surfaces_->Create()->Init(9, 4, ISurface::PIXEL_X8R8G8B8, ISurface::kRenderTarget));
+}
+
+TEST_F(GlRendererTest, ASoftwareRasteriserIsDeclinedUnlessAskedFor) {
+  CGlTestWindow window(kWidth, kHeight);
+  ASSERT_TRUE(window.Created());
+  auto renderer = std::static_pointer_cast<CGlRenderer>(MakeGlRenderer().renderer);
+  if (!renderer->Init(window.Render())) {
+    GTEST_SKIP() << "the driver draws on graphics hardware: " << renderer->Description();
+  }
+  EXPECT_NE(renderer->GetLastError().find("rasterises in software"), std::string::npos)
+      << renderer->GetLastError();
 }
 
 TEST_F(GlRendererTest, TheFrameShowsUprightInTheWindowInItsOwnColours) {

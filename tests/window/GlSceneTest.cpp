@@ -11,21 +11,16 @@
 #include "GlWindow.h"
 #include "display/DisplayHarness.h"
 #include "graphics/gl/GlRenderer.h"
+#include "support/SceneImages.h"
 
 namespace sorbeth::test {
 namespace {
 
 constexpr int kWidth = 64, kHeight = 48;
 
-uint32_t Background(int x, int y) {
-  return 0xFF000000u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 5) << 8 |
-         static_cast<uint32_t>((x + y) * 2);
-}
-uint32_t Foreground(int x, int y) {
-  const uint32_t a = x == 0 ? 0 : (x == 9 ? 255 : static_cast<uint32_t>(x * 28 + y * 13) & 0xFF);
-  return a << 24 | static_cast<uint32_t>(255 - x * 20) << 16 | static_cast<uint32_t>(y * 30) << 8 |
-         static_cast<uint32_t>(x * y * 3);
-}
+using scene::Background;
+using scene::Foreground;
+
 uint32_t NewPicture(int x, int y) {
   return 0xFF000000u | static_cast<uint32_t>(255 - y * 5) << 16 |
          static_cast<uint32_t>(x * 3 + 3) << 8 | static_cast<uint32_t>((x * y) & 0xFF);
@@ -79,6 +74,13 @@ const char* const kRule =
     "[trans type=2 time=1000 rule=rule.png vague=64][var name=done data=1]"
     "[stop]";
 
+// The OpenGL renderer as `-renderer gl` makes it: Mesa's llvmpipe under Xvfb is used.
+CAcceleratedRenderer AllowingLlvmpipe() {
+  CGlRendererOptions options;
+  options.allowSoftwareRasteriser = true;
+  return MakeGlRenderer(options);
+}
+
 class GlScenes : public ::testing::Test {
  protected:
   void SetUp() override { SORBETH_REQUIRE_DISPLAY(); }
@@ -89,7 +91,8 @@ class GlScenes : public ::testing::Test {
   std::vector<std::unique_ptr<CSurface>> Play(
       const std::string& script, CDisplayOptions options, const std::vector<int>& at,
       CGlTestWindow* window, const std::function<void(CDisplayHarness&, int)>& step = {}) {
-    options.renderWindow = window;
+    options.renderWindow = window ? &window->Render() : nullptr;
+    options.makeAccelerated = AllowingLlvmpipe;
     CDisplayHarness h(SceneFiles(script), options);
     std::vector<std::unique_ptr<CSurface>> frames;
     EXPECT_FALSE(h.initFailed);
@@ -220,7 +223,8 @@ TEST_F(GlScenes, ScreenshotsReadTheFrameBack) {
   ASSERT_TRUE(window.Created());
   for (int gl = 0; gl < 2; ++gl) {
     CDisplayOptions options = Screen(kWidth, kHeight);
-    options.renderWindow = gl ? &window : nullptr;
+    options.renderWindow = gl ? &window.Render() : nullptr;
+    options.makeAccelerated = AllowingLlvmpipe;
     CDisplayHarness h(SceneFiles(script), options);
     ASSERT_FALSE(h.Boot());
     h.Frames(6);

@@ -13,28 +13,23 @@
 #include <string>
 #include <thread>
 
-#include "graphics/GraphicRenderer.h"
+#include "graphics/PlatformRenderWindow.h"
 #include "platform/sdl/SdlWindow.h"
 #include "support/ImageSupport.h"
 
 namespace sorbeth::test {
 
-class CGlTestWindow : public IRenderWindow {
+// A resizable GL-capable window titled "sorbeth OpenGL test".
+class CGlTestWindow {
  public:
-  CGlTestWindow(int width, int height) : platform_(CreateSdlWindow()) {
+  CGlTestWindow(int width, int height) : platform_(CreateSdlWindow()), render_(*platform_) {
     platform_->SetGlCapable(true);
     created_ = !platform_->Create({0, 0, width, height, kWindowCaption | kWindowSizingFrame},
                                   "sorbeth OpenGL test");
   }
   bool Created() const { return created_; }
-
-  int GetClientWidth() const override { return platform_->ClientSize().width; }
-  int GetClientHeight() const override { return platform_->ClientSize().height; }
-  void PresentFrame(const ISurface&) override {}
-  std::unique_ptr<IGlContext> CreateGlContext(const GlContextRequest& request,
-                                              std::string& error) override {
-    return platform_->CreateGlContext(request, error);
-  }
+  // The window as the renderers see it.
+  IRenderWindow& Render() { return render_; }
 
   // Resizes the client area and waits (at most five seconds) until the desktop has done it.
   bool Resize(int width, int height) {
@@ -52,6 +47,7 @@ class CGlTestWindow : public IRenderWindow {
 
  private:
   std::unique_ptr<IWindow> platform_;
+  CPlatformRenderWindow render_;
   bool created_ = false;
 };
 

@@ -135,7 +135,11 @@ bool LoadGlApi(IGlContext& context, CGlApi& api, CGlCaps& caps, std::string& err
 
   const auto* version = reinterpret_cast<const char*>(api.GetString(GL_VERSION));
   const auto* renderer = reinterpret_cast<const char*>(api.GetString(GL_RENDERER));
-  caps.version = std::string(version ? version : "?") + ", " + (renderer ? renderer : "?");
+  caps.renderer = renderer ? renderer : "?";
+  caps.version = std::string(version ? version : "?") + ", " + caps.renderer;
+  for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"}) {
+    if (caps.renderer.find(name) != std::string::npos) caps.softwareRasteriser = true;
+  }
   ParseVersion(version, caps.es, caps.major, caps.minor);
   if (caps.es ? caps.major < 2 : (caps.major < 3 || (caps.major == 3 && caps.minor < 3))) {
     error = std::string("OpenGL ") + (caps.es ? "ES 2.0" : "3.3") + " needed, the driver has " +

@@ -97,6 +97,9 @@ struct CGlCaps {
   bool textureBarrier = false;
   bool resetStatus = false;  // a robust context whose reset status can be asked
   std::string version;       // GL_VERSION and GL_RENDERER, for the log
+  std::string renderer;      // GL_RENDERER
+  // The driver rasterises on the processor (Mesa's llvmpipe or softpipe, SwiftShader).
+  bool softwareRasteriser = false;
 };
 
 // Looks every entry point up and checks the version (3.3 core or ES 2.0 with high-precision

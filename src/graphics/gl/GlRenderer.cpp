@@ -57,7 +57,8 @@ bool CGlRenderer::Init(IRenderWindow& window) {
 }
 
 bool CGlRenderer::CreateDevice(std::string& error) {
-  std::string reasons;
+  std::string reasons, first;
+  bool alike = true;
   for (GlProfile profile : {GlProfile::kCore33, GlProfile::kEs20}) {
     const bool core = profile == GlProfile::kCore33;
     if (core ? !options_.core : !options_.es) continue;
@@ -66,14 +67,22 @@ bool CGlRenderer::CreateDevice(std::string& error) {
     if (context_ && !LoadGlApi(*context_, device_->api, device_->caps, why)) break;
     context_.reset();
     reasons += (reasons.empty() ? "" : "; ") + std::string(core ? "3.3 core: " : "ES 2.0: ") + why;
+    if (first.empty()) first = why;
+    alike = alike && why == first;
   }
   if (!context_) {
-    error = reasons.empty() ? "no OpenGL profile allowed" : reasons;
+    // A window without OpenGL refuses every profile alike: its reason is said once.
+    error = reasons.empty() ? "no OpenGL profile allowed" : alike ? first : reasons;
     return true;
   }
   ++generation_;
   CGlDevice& d = *device_;
   const CGlApi& api = d.api;
+  if (d.caps.softwareRasteriser && !options_.allowSoftwareRasteriser) {
+    error = "the driver (" + d.caps.renderer +
+            ") rasterises in software, slower than the software renderer; -renderer gl uses it";
+    return true;
+  }
   if (d.programs.Init(api, d.caps, error)) return true;
   if (!d.caps.es) {
     api.GenVertexArrays(1, &d.vertexArray);

@@ -43,6 +43,10 @@ struct CGlRendererOptions {
   // false copies the covered part of the target first, as on drivers without them.
   bool textureBarrier = true;
   bool vsync = true;
+  // Draw with a driver that rasterises in software (Mesa's llvmpipe or softpipe, SwiftShader).
+  // Such a driver is far slower than the software renderer, so it is declined unless OpenGL was
+  // asked for by name.
+  bool allowSoftwareRasteriser = false;
 };
 
 // Where draws go: the back buffer or a render-target surface.
