@@ -11,6 +11,9 @@ packages=(
   libsdl2-dev libopenal-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev liblua5.1-0-dev nettle-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libssl-dev
+  # OpenGL: the Khronos headers, and Mesa's GLX driver (llvmpipe where there is no GPU, as
+  # under Xvfb)
+  libgl-dev libgl1-mesa-dri libglx-mesa0
   # fonts
   fonts-ipafont-gothic fonts-ipafont-mincho
   # tests, benchmarks and fixtures

@@ -119,6 +119,10 @@ int RunApplication(int argc, char** argv) {
   if (ReadGameFile("system.ini", systemIni)) systemIni.clear();
   LoadConfiguration(systemIni);
   ApplyLogOptions(options, config);
+  // The screen is built before the engine boots; its start-up lines (which renderer draws, and
+  // why) go to the log as the game configured it.
+  CLog::Instance().SetMode(config.GetInt("ini.DebugMode"));
+  CLog::Instance().SetLevel(config.GetInt("ini.DebugLevel"));
 
   // Message boxes of the headless window are answered at once; their text goes to the log.
   std::unique_ptr<IWindow> platform = CreatePlatformWindow(
@@ -151,13 +155,17 @@ int RunApplication(int argc, char** argv) {
     height = options.ClientSize()->height;
   }
   const bool fsr = args.Has("fsr");
+  const std::string rendererSwitch = args.Value("renderer");
+  // Only a window made for it can hold the OpenGL renderer's context.
+  platform->SetGlCapable(!CScreenSetup::FromConfiguration(fsr, rendererSwitch).forceSoftware);
   std::string engineError;
   int status = kExitOk;
   {
     CSorbethGameEngine* game = nullptr;
     CMainWindow window(std::move(platform), [&](CMainWindow& w) -> std::unique_ptr<IGameEngine> {
       std::unique_ptr<CSorbethGameEngine> made = CSorbethGameEngine::Create(
-          w, fsr, options.Headless() ? SoundOutput::kSilent : SoundOutput::kDevice, engineError);
+          w, fsr, rendererSwitch, options.Headless() ? SoundOutput::kSilent : SoundOutput::kDevice,
+          engineError);
       game = made.get();
       return made;
     });

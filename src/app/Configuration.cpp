@@ -31,6 +31,7 @@ constexpr ConfigurationKey kKeys[] = {
     {"RESIZABLE", "ini.Resizable", KeyType::kBool, 0, ""},
     {"FIXED_ASPECT_RATIO", "ini.FixedAspectRatio", KeyType::kBool, 0, ""},
     {"FORCE_SOFTWARE_RENDER", "ini.ForceSoftwareRender", KeyType::kBool, 0, ""},
+    {"RENDERER", "ini.Renderer", KeyType::kString, 0, ""},
     // Network limits and debug channels (not in the original file format; see net/NetSetup.h).
     {"HTTP_TIMEOUT", "ini.HttpTimeout", KeyType::kInt, 30, ""},
     {"HTTP_MAX_SIZE", "ini.HttpMaxSize", KeyType::kInt, 64 * 1024 * 1024, ""},

@@ -1,6 +1,7 @@
 #include "app/SorbethGameEngine.h"
 
 #include "app/MainWindow.h"
+#include "graphics/PlatformRenderWindow.h"
 #include "graphics/Surface.h"
 #include "platform/Input.h"
 #include "platform/headless/HeadlessSound.h"
@@ -45,23 +46,15 @@ class CSorbethGameEngine::CPointer : public IPointerInput {
   }
 };
 
-// The software renderer hands its finished frame here; the main window presents it.
-class CSorbethGameEngine::CRenderWindow : public IRenderWindow {
+// The software renderer hands its finished frame here, and the main window presents it after the
+// frame; the hardware renderer draws into a context on the window and presents itself.
+class CSorbethGameEngine::CRenderWindow : public CPlatformRenderWindow {
  public:
-  CRenderWindow(CMainWindow& window, FrameView& frame) : window_(window), frame_(frame) {}
-  int GetClientWidth() const override { return window_.ClientSize().width; }
-  int GetClientHeight() const override { return window_.ClientSize().height; }
-  void PresentFrame(const ISurface& surface) override {
-    frame_.pixels = surface.GetLine(0);
-    frame_.width = surface.GetWidth();
-    frame_.height = surface.GetHeight();
-    frame_.pitch = surface.GetHeight() > 1
-                       ? static_cast<int>(surface.GetLine(1) - surface.GetLine(0))
-                       : surface.GetWidth() * 4;
-  }
+  CRenderWindow(CMainWindow& window, FrameView& frame)
+      : CPlatformRenderWindow(window.Platform()), frame_(frame) {}
+  void PresentFrame(const ISurface& surface) override { frame_ = ViewOf(surface); }
 
  private:
-  CMainWindow& window_;
   FrameView& frame_;
 };
 
@@ -76,11 +69,12 @@ CSorbethGameEngine::~CSorbethGameEngine() {
 }
 
 std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& window, bool fsrSwitch,
+                                                               const std::string& rendererSwitch,
                                                                SoundOutput sound,
                                                                std::string& error) {
   std::unique_ptr<CSorbethGameEngine> game(new CSorbethGameEngine(window));
   CInput& input = CInput::Instance();
-  CScreenSetup setup = CScreenSetup::FromConfiguration(fsrSwitch);
+  CScreenSetup setup = CScreenSetup::FromConfiguration(fsrSwitch, rendererSwitch);
   setup.window = game->renderWindow_.get();
   setup.keys = &input;
   setup.pointer = game->pointer_.get();

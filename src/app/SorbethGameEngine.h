@@ -20,9 +20,11 @@ enum class SoundOutput { kDevice, kSilent };
 
 class CSorbethGameEngine : public IGameEngine {
  public:
-  // Builds the screen for `window` and the interpreter on it; null when no renderer starts
-  // (the reason goes to `error`).
+  // Builds the screen for `window` and the interpreter on it, with the renderer chosen by the
+  // "fsr" and "renderer" switches and system.ini; null when no renderer starts (the reason goes
+  // to `error`).
   static std::unique_ptr<CSorbethGameEngine> Create(CMainWindow& window, bool fsrSwitch,
+                                                    const std::string& rendererSwitch,
                                                     SoundOutput sound, std::string& error);
   ~CSorbethGameEngine() override;
 

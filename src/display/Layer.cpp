@@ -2,8 +2,10 @@
 
 namespace sorbeth {
 
-CLayer::CLayer(std::shared_ptr<CSoftwareRenderer> renderer, const CPointerState* pointer)
-    : renderer_(std::move(renderer)), pointer_(pointer) {}
+CLayer::CLayer(std::shared_ptr<IGraphicRenderer> renderer, const CPointerState* pointer)
+    : renderer_(std::move(renderer)),
+      drawer_(renderer_ ? renderer_->CreateLayerDrawer() : nullptr),
+      pointer_(pointer) {}
 
 std::shared_ptr<CDisplayObject> CLayer::Clone(bool copyProperties) const {
   auto copy = std::make_shared<CLayer>(renderer_, pointer_);
@@ -118,7 +120,7 @@ void CLayer::OnUpdate(const CMatrix2D&, float, int) {
 }
 
 void CLayer::OnDraw(const CMatrix2D& world, float alpha, int) {
-  if (!image_ || !renderer_) return;
+  if (!image_ || !drawer_) return;
   CLayerDrawInfo info;
   info.image = image_.get();
   info.mask = mask_.get();
@@ -127,7 +129,7 @@ void CLayer::OnDraw(const CMatrix2D& world, float alpha, int) {
   info.alpha = alpha;
   info.mode = GetLayerMode();
   info.colorKey = colorKey_;
-  renderer_->DrawLayer(info, painter_);
+  drawer_->Draw(info);
 }
 
 }  // namespace sorbeth

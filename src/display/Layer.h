@@ -8,8 +8,6 @@
 
 #include "display/DisplayObject.h"
 #include "graphics/GraphicRenderer.h"
-#include "graphics/LayerPainter.h"
-#include "graphics/SoftwareRenderer.h"
 #include "graphics/Surface.h"
 
 namespace sorbeth {
@@ -53,11 +51,12 @@ class ILayer : public virtual IDisplayObject {
   virtual void BeginDrag() = 0;
 };
 
-// The software layer: draws through the software renderer with a painter of its own, which keeps
-// the resampled image while nothing changes.
+// The image layer of the display tree. It draws through the renderer that made it, with a drawer
+// of its own (the software painter or the hardware renderer's layer), which may keep what it
+// prepared while nothing changes.
 class CLayer : public CDisplayObject, public ILayer {
  public:
-  CLayer(std::shared_ptr<CSoftwareRenderer> renderer, const CPointerState* pointer);
+  CLayer(std::shared_ptr<IGraphicRenderer> renderer, const CPointerState* pointer);
 
   std::shared_ptr<CDisplayObject> Clone(bool copyProperties) const override;
 
@@ -93,7 +92,8 @@ class CLayer : public CDisplayObject, public ILayer {
   void Fire(LayerEvent event);
   void UpdateDrag();
 
-  std::shared_ptr<CSoftwareRenderer> renderer_;
+  std::shared_ptr<IGraphicRenderer> renderer_;
+  std::unique_ptr<ILayerDrawer> drawer_;
   std::shared_ptr<ISurface> image_;
   std::shared_ptr<ISurface> mask_;
   const CPointerState* pointer_;
@@ -107,20 +107,20 @@ class CLayer : public CDisplayObject, public ILayer {
   bool wasOver_ = false;
   CPoint dragAnchor_{-1, -1};
   CPoint dragStart_{-1, -1};
-  CLayerPainter painter_;
 };
 
-// Makes software layers bound to the software renderer and the screen's pointer state.
+// Makes layers bound to one renderer (the software or the hardware one) and the screen's pointer
+// state.
 class CLayerFactory : public ILayerFactory {
  public:
-  CLayerFactory(std::shared_ptr<CSoftwareRenderer> renderer, const CPointerState* pointer)
+  CLayerFactory(std::shared_ptr<IGraphicRenderer> renderer, const CPointerState* pointer)
       : renderer_(std::move(renderer)), pointer_(pointer) {}
   std::shared_ptr<ILayer> Create() override {
     return std::make_shared<CLayer>(renderer_, pointer_);
   }
 
  private:
-  std::shared_ptr<CSoftwareRenderer> renderer_;
+  std::shared_ptr<IGraphicRenderer> renderer_;
   const CPointerState* pointer_;
 };
 

@@ -7,16 +7,25 @@
 #include "anim/Tween.h"
 #include "anim/TweenBinding.h"
 #include "base/DynamicVariables.h"
+#include "base/Log.h"
 #include "graphics/Jpg.h"
 #include "graphics/PackFileImageSource.h"
 #include "graphics/Png.h"
+#include "graphics/gl/GlRenderer.h"
 
 namespace sorbeth {
 
-CScreenSetup CScreenSetup::FromConfiguration(bool fsrSwitch) {
+CScreenSetup CScreenSetup::FromConfiguration(bool fsrSwitch, const std::string& rendererSwitch) {
   const CDynamicVariables& config = CDynamicVariables::Instance();
   CScreenSetup setup;
-  setup.forceSoftware = fsrSwitch || config.GetBool("ini.ForceSoftwareRender");
+  const CRendererChoice choice =
+      ChooseRenderer(fsrSwitch, rendererSwitch, config.GetBool("ini.ForceSoftwareRender"),
+                     config.GetString("ini.Renderer"));
+  setup.forceSoftware = choice.forceSoftware;
+  setup.forceReason = choice.reason;
+  CGlRendererOptions gl;
+  gl.allowSoftwareRasteriser = choice.glRequested;
+  setup.makeAccelerated = [gl] { return MakeGlRenderer(gl); };
   setup.files = std::make_shared<CPackFileImageSource>();
   setup.logicalWidth = config.GetInt("ini.Width");
   setup.logicalHeight = config.GetInt("ini.Height");
@@ -38,14 +47,20 @@ bool CScreenContext::Init(const CScreenSetup& setup) {
     return true;
   }
   CRendererMakers makers;
-  makers.addAccelerated = setup.addAccelerated;
+  makers.makeAccelerated = setup.makeAccelerated;
   const CPointerState* pointer = &pointer_;
-  makers.makeSoftwareLayerFactory = [pointer](const std::shared_ptr<CSoftwareRenderer>& renderer) {
+  makers.makeLayerFactory = [pointer](const std::shared_ptr<IGraphicRenderer>& renderer) {
     return std::make_shared<CLayerFactory>(renderer, pointer);
   };
-  if (SelectRenderer(setup.forceSoftware, *setup.window, makers, selection_)) {
+  if (SelectRenderer(setup.forceSoftware, setup.forceReason, *setup.window, makers, selection_)) {
     lastError_ = selection_.renderer ? selection_.renderer->GetLastError() : "";
     return true;
+  }
+  // One line says why the picture is drawn in software (the hardware renderer names itself).
+  if (selection_.software) {
+    Log(setup.forceSoftware ? 3 : 2, "software renderer: %s", Utf8Text{selection_.softwareReason});
+  } else if (!setup.forceReason.empty()) {
+    Log(2, "renderer: %s", Utf8Text{setup.forceReason});  // a setting that was not understood
   }
   layerFactory_ = selection_.renderer->GetLayerFactory();
   surfaceFactory_ = selection_.renderer->GetSurfaceFactory();
@@ -77,6 +92,10 @@ bool CScreenContext::Init(const CScreenSetup& setup) {
 }
 
 void CScreenContext::Relayout() {
+  if (selection_.renderer && selection_.renderer->ChangeMode(ISurface::PIXEL_X8R8G8B8, true)) {
+    Log(1, "the window's new size cannot be drawn: %s",
+        Utf8Text{selection_.renderer->GetLastError()});
+  }
   Layout();
   // The overlay is rendered again in the new layout (a hardware device loses it).
   if (transition_) transition_->RequestRecapture();
@@ -163,6 +182,11 @@ void CScreenContext::BeginFrame() {
   if (!selection_.renderer) return;
   IGraphicRenderer& renderer = *selection_.renderer;
   renderer.RenderStart();
+  // A device reset lost the overlay's pixels: a running transition renders the back page again.
+  if (renderer.GetResetCount() != rendererResets_) {
+    rendererResets_ = renderer.GetResetCount();
+    if (transition_) transition_->RequestRecapture();
+  }
   // Scenarios cover the screen with a background layer, so a frame is drawn over the last one,
   // except at start-up and while the tree is empty.
   if (framesDrawn_ < 2 || root_->GetFrontChildren().empty()) renderer.Clear();

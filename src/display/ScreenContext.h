@@ -30,9 +30,11 @@ class IPointerInput {
 
 struct CScreenSetup {
   IRenderWindow* window = nullptr;  // must outlive the context
-  bool forceSoftware = false;       // the "fsr" switch or ini.ForceSoftwareRender
-  // Adds an accelerated renderer before the software one (none on this platform yet).
-  std::function<void(CGraphicRenderer&)> addAccelerated;
+  // The software renderer only (ChooseRenderer), and what forced it.
+  bool forceSoftware = false;
+  std::string forceReason;
+  // Makes the accelerated renderer tried before the software one (the OpenGL renderer).
+  std::function<CAcceleratedRenderer()> makeAccelerated;
   IKeyStates* keys = nullptr;        // primary button (key 1); must outlive the context
   IPointerInput* pointer = nullptr;  // must outlive the context
   // Opens game files for the image loaders (the file layer: loose files and archives).
@@ -43,9 +45,11 @@ struct CScreenSetup {
   std::string sidePicture;
   int64_t surfaceCacheSize = 0;
 
-  // ini.Width, ini.Height, ini.SideCut, ini.SidePicture, ini.SurfaceCacheSize and
-  // ini.ForceSoftwareRender (or `fsrSwitch`), with the file layer as image source.
-  static CScreenSetup FromConfiguration(bool fsrSwitch);
+  // ini.Width, ini.Height, ini.SideCut, ini.SidePicture, ini.SurfaceCacheSize, the renderer
+  // choice of ini.ForceSoftwareRender and ini.Renderer with the "fsr" and "renderer" switches
+  // (ChooseRenderer), the OpenGL renderer as accelerated renderer, and the file layer as image
+  // source.
+  static CScreenSetup FromConfiguration(bool fsrSwitch, const std::string& rendererSwitch = "");
 };
 
 class CScreenContext {
@@ -84,8 +88,10 @@ class CScreenContext {
   void SetTopLayerAlpha(int alpha);
 
   // --- layout ---------------------------------------------------------------------------------
-  // The window's client size changed: the software back buffer keeps its size, the layout is
-  // computed again and the frame's place in the client area (GetPresentation) follows.
+  // The window's client size changed: the hardware renderer takes the new size as back-buffer
+  // size, the software back buffer keeps its size; the layout is computed again, the frame's place
+  // in the client area (GetPresentation) follows, and a running transition renders its overlay
+  // again.
   void Relayout();
   const CScreenLayout& GetLayout() const { return layout_; }
   const CMatrix2D& GetScreenMatrix() const { return layout_.screenMatrix; }
@@ -113,6 +119,8 @@ class CScreenContext {
     return selection_.softwareRenderer;
   }
   bool IsSoftware() const { return selection_.software; }
+  // Why the software renderer draws (empty when the hardware renderer does).
+  const std::string& SoftwareReason() const { return selection_.softwareReason; }
   // The transition machinery (overlay, mask and rule surfaces); null before Init.
   CScreenTransition* GetTransition() const { return transition_.get(); }
   const std::shared_ptr<CScreenTransition>& SharedTransition() const { return transition_; }
@@ -150,6 +158,7 @@ class CScreenContext {
   CSurface heldScreenshot_;
   uint32_t now_ = 0;
   int framesDrawn_ = 0;
+  int rendererResets_ = 0;  // the renderer's reset count at the last frame
 };
 
 }  // namespace sorbeth

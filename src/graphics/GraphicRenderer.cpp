@@ -49,6 +49,18 @@ void CGraphicRenderer::CaptureScreen(ISurface& out) {
   if (IGraphicRenderer* r = Active()) r->CaptureScreen(out);
 }
 
+std::unique_ptr<ILayerDrawer> CGraphicRenderer::CreateLayerDrawer() {
+  return Active() ? Active()->CreateLayerDrawer() : nullptr;
+}
+
+bool CGraphicRenderer::ChangeMode(ISurface::PIXEL_BITS bits, bool windowed) {
+  return Active() ? Active()->ChangeMode(bits, windowed) : false;
+}
+
+int CGraphicRenderer::GetResetCount() const {
+  return Active() ? Active()->GetResetCount() : 0;
+}
+
 std::string CGraphicRenderer::GetLastError() const {
   return Active() ? Active()->GetLastError() : lastError_;
 }

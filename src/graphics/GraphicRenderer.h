@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/LayerSource.h"
 #include "graphics/Surface.h"
+#include "platform/GlContext.h"
 
 namespace sorbeth {
 
@@ -22,6 +24,24 @@ class IRenderWindow {
   // Shows a finished frame: `frame` holds PIXEL_X8R8G8B8 rows (B, G, R, unused) of the
   // renderer's size. Called by the software renderer at the end of each frame.
   virtual void PresentFrame(const ISurface& frame) = 0;
+  // An OpenGL context on the client area for the hardware renderer, current on return; null with
+  // the reason in `error` when the window has none (see IWindow::CreateGlContext).
+  virtual std::unique_ptr<IGlContext> CreateGlContext(const GlContextRequest& request,
+                                                      std::string& error) {
+    (void)request;
+    error = "this window has no OpenGL";
+    return nullptr;
+  }
+};
+
+// The drawing of one layer of the display tree, made by the renderer that draws it. A layer keeps
+// its drawer as long as it lives, so a drawer may keep what it prepared for the last draw; the
+// renderer must outlive its drawers.
+class ILayerDrawer {
+ public:
+  virtual ~ILayerDrawer() = default;
+  // Draws into the renderer's current render target.
+  virtual void Draw(const CLayerDrawInfo& info) = 0;
 };
 
 class IGraphicRenderer {
@@ -44,6 +64,20 @@ class IGraphicRenderer {
   // out.Init(width, height, PIXEL_X8R8G8B8, 0), then the back buffer copied row by row.
   virtual void CaptureScreen(ISurface& out) = 0;
   virtual std::string GetLastError() const { return {}; }
+
+  // A drawer for a new layer (null when the renderer cannot draw layers).
+  virtual std::unique_ptr<ILayerDrawer> CreateLayerDrawer() { return nullptr; }
+  // The window's mode or client size changed. A renderer whose back buffer follows the client
+  // size takes the new size (its render targets may lose their pixels, see GetResetCount);
+  // `windowed` false with an unknown pixel format fails with "Unsupported Pixed Format.". The
+  // software renderer keeps its size. True on failure.
+  virtual bool ChangeMode(ISurface::PIXEL_BITS bits, bool windowed) {
+    (void)bits, (void)windowed;
+    return false;
+  }
+  // How many times the render targets lost their pixels (a device reset after a mode change or a
+  // lost context). Whoever keeps pictures in render targets draws them again when it changes.
+  virtual int GetResetCount() const { return 0; }
 };
 
 class ILayerFactory {
@@ -65,6 +99,9 @@ class CGraphicRenderer : public IGraphicRenderer {
   void SetRenderTarget(ISurface* target) override;
   void CaptureScreen(ISurface& out) override;
   std::string GetLastError() const override;
+  std::unique_ptr<ILayerDrawer> CreateLayerDrawer() override;
+  bool ChangeMode(ISurface::PIXEL_BITS bits, bool windowed) override;
+  int GetResetCount() const override;
 
   // True (nothing added) when any of the three is null; a renderer already listed is not added
   // again (false); otherwise appended (false).

@@ -8,31 +8,11 @@
 #include "graphics/BlendKernels.h"
 #include "graphics/BlendRules.h"
 #include "graphics/Geometry.h"
+#include "graphics/LayerSource.h"
 #include "graphics/Resample.h"
 #include "graphics/Surface.h"
 
 namespace sorbeth {
-
-// A 2x3 affine matrix of floats mapping (x, y) to (a x + b y + tx, c x + d y + ty); the display
-// tree's matrix has the same six elements.
-struct CAffine {
-  float a = 1, b = 0, tx = 0;
-  float c = 0, d = 1, ty = 0;
-};
-
-// Everything one draw of a layer needs.
-struct CLayerDrawInfo {
-  const ISurface* image = nullptr;
-  // A mask (PIXEL_A8, or the alpha bytes of a 32-bit surface) of the image's size multiplies each
-  // source pixel's alpha; a mask of another size is not applied.
-  const ISurface* mask = nullptr;
-  // Source rectangle in the image; a zero width or height means the whole image.
-  CRect clip;
-  CAffine world;
-  float alpha = 255;  // composed opacity 0..255; the opacity byte is floor(alpha + 0.5)
-  int mode = kLayerNormal;
-  int colorKey = 0;  // 0xRRGGBB, for kLayerColorKey
-};
 
 // Draws layers in software. A layer keeps one painter: it holds the layer's prepared surface (the
 // image resampled through the matrix) and reuses it while image, mask, clip and matrix stay the
@@ -60,14 +40,7 @@ class CLayerPainter {
   CPreparedView GetPreparedView() const;
 
  private:
-  struct CSource;
-  struct CGeometry {
-    // The prepared surface's bounding box in the space of the matrix without its whole-pixel
-    // translation: [x0, x1) x [y0, y1).
-    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    // 16.16 sample position of the box's top-left pixel and the steps per column and per row.
-    int64_t u0 = 0, v0 = 0, du = 0, dv = 0, duRow = 0, dvRow = 0;
-  };
+  using CSource = CLayerSource;
   struct CCacheKey {
     const ISurface* image = nullptr;
     uint64_t imageRevision = 0;
@@ -80,7 +53,7 @@ class CLayerPainter {
   struct CCache {
     bool valid = false;
     CCacheKey key;
-    CGeometry geometry;
+    CLayerGeometry geometry;
     // Resampled region of the box, in box space, and where each of its rows is inside the source.
     int64_t regionX = 0, regionY = 0;
     int regionWidth = 0, regionHeight = 0;
@@ -89,8 +62,7 @@ class CLayerPainter {
   };
 
   void DrawDirect(ISurface& target, const CSource& source, int64_t offsetX, int64_t offsetY);
-  void DrawTransformed(ISurface& target, const CSource& source, const CAffine& world);
-  bool BuildGeometry(const CSource& source, const CAffine& local, CGeometry& out) const;
+  void DrawTransformed(ISurface& target, const CSource& source);
   void Resample(const CSource& source, int64_t x, int64_t y, int width, int height);
   void BlendRow(uint8_t* dst, const uint8_t* src, int count, const CSource& source) const;
   const uint8_t* MaskedRow(const CSource& source, int imageX, int imageY, int count);

@@ -5,6 +5,26 @@
 
 namespace sorbeth {
 
+namespace {
+
+class CSoftwareLayerDrawer : public ILayerDrawer {
+ public:
+  explicit CSoftwareLayerDrawer(CSoftwareRenderer& renderer) : renderer_(renderer) {}
+  void Draw(const CLayerDrawInfo& info) override {
+    painter_.Draw(renderer_.GetDrawSurface(), info);
+  }
+
+ private:
+  CSoftwareRenderer& renderer_;
+  CLayerPainter painter_;
+};
+
+}  // namespace
+
+std::unique_ptr<ILayerDrawer> CSoftwareRenderer::CreateLayerDrawer() {
+  return std::make_unique<CSoftwareLayerDrawer>(*this);
+}
+
 bool CSoftwareRenderer::Init(IRenderWindow& window) {
   window_ = &window;
   target_ = nullptr;

@@ -23,16 +23,15 @@ class CSoftwareRenderer : public IGraphicRenderer {
   void SetRenderTarget(ISurface* target) override { target_ = target; }
   void CaptureScreen(ISurface& out) override;
   std::string GetLastError() const override { return lastError_; }
+  // Each layer draws with a painter of its own, which keeps the resampled image while nothing
+  // changes.
+  std::unique_ptr<ILayerDrawer> CreateLayerDrawer() override;
 
   // The finished frame (PIXEL_X8R8G8B8), for presenting or capturing.
   const ISurface& GetBackBuffer() const { return backBuffer_; }
   ISurface& GetBackBuffer() { return backBuffer_; }
   // The surface draws go into: the render target, or the back buffer.
   ISurface& GetDrawSurface() { return target_ ? *target_ : backBuffer_; }
-  // Draws one layer into the current render target with the layer's own painter.
-  void DrawLayer(const CLayerDrawInfo& info, CLayerPainter& painter) {
-    painter.Draw(GetDrawSurface(), info);
-  }
 
  private:
   CSurface backBuffer_;

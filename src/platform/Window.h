@@ -6,8 +6,10 @@
 // and after Destroy for the services that need no window (message boxes, the browser).
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "platform/GlContext.h"
 #include "platform/InputSource.h"
 #include "platform/WindowEvent.h"
 #include "platform/WindowTypes.h"
@@ -54,6 +56,20 @@ class IWindow : public IInputSource {
   // Shows a frame in the client area: scaled to fit the client area with its aspect kept, the
   // rest black. The frame is copied or drawn before the call returns.
   virtual void Present(const FrameView& frame) = 0;
+
+  // Asks that the next Create makes a window whose client area can hold an OpenGL context. A
+  // window made without it shows frames through Present only.
+  virtual void SetGlCapable(bool capable) { (void)capable; }
+  // An OpenGL context on the client area, current on return. Null, with the reason in `error`, when
+  // the window cannot have one (none created, not made GL-capable, already holding a context or
+  // showing frames through Present, or the driver refuses the request). While the context lives,
+  // the renderer that owns it shows the frames and Present is not used.
+  virtual std::unique_ptr<IGlContext> CreateGlContext(const GlContextRequest& request,
+                                                      std::string& error) {
+    (void)request;
+    error = "this window has no OpenGL";
+    return nullptr;
+  }
 
   // Takes the next event from the queue; false when the queue is empty. Taking an event also
   // applies it to the key-state table (IsKeyDown), as the desktop does when it delivers it.

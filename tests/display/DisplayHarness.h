@@ -66,6 +66,10 @@ struct CDisplayOptions {
   int logicalHeight = 24;
   std::string extraIni;  // more lines of the [WINDOWS] section
   int debugMode = 1;
+  // The window the screen draws for; the default test window has no OpenGL, so the software
+  // renderer draws. `makeAccelerated` replaces the OpenGL renderer the configuration tries first.
+  IRenderWindow* renderWindow = nullptr;
+  std::function<CAcceleratedRenderer()> makeAccelerated;
 };
 
 class CDisplayHarness : public CGameFolderFixture {
@@ -78,7 +82,8 @@ class CDisplayHarness : public CGameFolderFixture {
                                options.extraIni),
         window(options.windowWidth, options.windowHeight) {
     CScreenSetup setup = CScreenSetup::FromConfiguration(false);
-    setup.window = &window;
+    setup.window = options.renderWindow ? options.renderWindow : &window;
+    if (options.makeAccelerated) setup.makeAccelerated = options.makeAccelerated;
     setup.keys = &keys;
     setup.pointer = &pointer;
     initFailed = screen.Init(setup);
@@ -116,6 +121,12 @@ class CDisplayHarness : public CGameFolderFixture {
   }
 
   const ISurface& BackBuffer() { return screen.GetSoftwareRenderer()->GetBackBuffer(); }
+  // The back buffer of the active renderer, read back.
+  std::unique_ptr<CSurface> Capture() {
+    auto frame = std::make_unique<CSurface>();
+    screen.GetRenderer().CaptureScreen(*frame);
+    return frame;
+  }
 
   // The screen's own text effect sets and module (the engine owns them).
   CScreenModule& ScreenModule() { return *engine->Find<CScreenModule>(); }

@@ -7,6 +7,7 @@
 #include "graphics/LayerPainter.h"
 #include "support/BlendOracle.h"
 #include "support/ImageSupport.h"
+#include "support/SceneImages.h"
 
 namespace sorbeth::test {
 namespace {
@@ -15,19 +16,9 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 64, kHeight = 48;
 
-uint32_t Background(int x, int y) {
-  return 0xFF000000u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 5) << 8 |
-         static_cast<uint32_t>((x + y) * 2);
-}
-// Alpha runs through 0, partial values and 255.
-uint32_t Foreground(int x, int y) {
-  const uint32_t a = x == 0 ? 0 : (x == 9 ? 255 : static_cast<uint32_t>(x * 28 + y * 13) & 0xFF);
-  return a << 24 | static_cast<uint32_t>(255 - x * 20) << 16 | static_cast<uint32_t>(y * 30) << 8 |
-         static_cast<uint32_t>(x * y * 3);
-}
-uint8_t Mask(int x, int y) {
-  return static_cast<uint8_t>((x * 37 + y * 51) & 0xFF);
-}
+using scene::Background;
+using scene::Foreground;
+using scene::Mask;
 
 // A game folder of a 64x48 screen with the scene's images, run for three frames; the third frame
 // is captured.

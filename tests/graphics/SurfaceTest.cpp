@@ -205,27 +205,58 @@ TEST(RendererSelection, SoftwareRendererIsAddedLastAndForcedBySwitchOrSetting) {
   CDynamicVariables::Shutdown();
 
   CFakeWindow window(8, 6);
-  int acceleratedAdded = 0;
+  int acceleratedMade = 0;
   CRendererMakers makers;
-  makers.addAccelerated = [&](CGraphicRenderer& r) {
-    ++acceleratedAdded;
-    r.AddRenderer(std::make_shared<CFakeRenderer>(true), std::make_shared<CFakeLayerFactory>(),
-                  std::make_shared<CSurfaceFactory>());
+  makers.makeAccelerated = [&] {
+    ++acceleratedMade;
+    return CAcceleratedRenderer{std::make_shared<CFakeRenderer>(true),
+                                std::make_shared<CSurfaceFactory>()};
   };
-  makers.makeSoftwareLayerFactory = [](const std::shared_ptr<CSoftwareRenderer>&) {
+  makers.makeLayerFactory = [](const std::shared_ptr<IGraphicRenderer>&) {
     return std::make_shared<CFakeLayerFactory>();
   };
   CRendererSelection selection;
-  ASSERT_FALSE(SelectRenderer(false, window, makers, selection));
-  EXPECT_EQ(acceleratedAdded, 1);
+  ASSERT_FALSE(SelectRenderer(false, "", window, makers, selection));
+  EXPECT_EQ(acceleratedMade, 1);
   EXPECT_EQ(selection.renderer->GetActiveIndex(), 1);  // the accelerated one failed
   EXPECT_TRUE(selection.software);
+  EXPECT_EQ(selection.softwareReason, "no device");
   EXPECT_EQ(selection.renderer->GetWidth(), 8);
 
-  ASSERT_FALSE(SelectRenderer(true, window, makers, selection));
-  EXPECT_EQ(acceleratedAdded, 1);  // forced: not even tried
+  ASSERT_FALSE(SelectRenderer(true, "the -fsr switch", window, makers, selection));
+  EXPECT_EQ(acceleratedMade, 1);  // forced: not even made
   EXPECT_EQ(selection.renderer->GetActiveIndex(), 0);
   EXPECT_TRUE(selection.software);
+  EXPECT_EQ(selection.softwareReason, "the -fsr switch");
+}
+
+TEST(RendererSelection, CommandLineDecidesBeforeSystemIni) {
+  const struct {
+    bool fsr;
+    const char* rendererSwitch;
+    bool iniForce;
+    const char* iniRenderer;
+    bool software;
+    bool glRequested;
+    const char* reason;
+  } cases[] = {
+      {false, "", false, "", false, false, ""},
+      {true, "gl", false, "", true, false, "the -fsr switch"},
+      {false, "software", false, "gl", true, false, "the -renderer software switch"},
+      {false, "GL", true, "software", false, true, ""},
+      {false, "", true, "", true, false, "FORCE_SOFTWARE_RENDER in system.ini"},
+      {false, "", false, "Software", true, false, "RENDERER=software in system.ini"},
+      {false, "", false, "gl", false, true, ""},
+      {false, "vulkan", false, "", false, false, "unknown -renderer vulkan ignored"},
+      {false, "", false, "d3d", false, false, "unknown RENDERER=d3d ignored"},
+  };
+  for (const auto& c : cases) {
+    const CRendererChoice choice =
+        ChooseRenderer(c.fsr, c.rendererSwitch, c.iniForce, c.iniRenderer);
+    EXPECT_EQ(choice.forceSoftware, c.software) << c.rendererSwitch << "/" << c.iniRenderer;
+    EXPECT_EQ(choice.glRequested, c.glRequested) << c.rendererSwitch << "/" << c.iniRenderer;
+    EXPECT_EQ(choice.reason, c.reason) << c.rendererSwitch << "/" << c.iniRenderer;
+  }
 }
 
 }  // namespace

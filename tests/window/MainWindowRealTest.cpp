@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "XScreen.h"
 #include "platform/Input.h"
 #include "platform/sdl/SdlWindow.h"
 #include "support/TestSupport.h"
@@ -30,19 +31,9 @@ class RealWindowTest : public ::testing::Test {
     ASSERT_FALSE(windowId_.empty()) << "the window did not appear on the display";
   }
 
-  // The X window of the test, by its title. Polled, because a search that meets a window being
-  // destroyed (the previous test's) fails, and "xdotool search --sync" can then wait forever.
   std::string FindWindowId() {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      auto found = test::RunCommand({"xdotool", "search", "--onlyvisible", "--name", kTitle});
-      if (found.status == 0 && !found.output.empty()) {
-        std::string id = found.output;
-        while (!id.empty() && id.back() == '\n') id.pop_back();
-        return id.substr(id.rfind('\n') + 1);  // the newest window
-      }
-      Pump(std::chrono::milliseconds(100));
-    }
-    return {};
+    return test::FindXWindow(
+        kTitle, [&] { Pump(std::chrono::milliseconds(100)); }, 50);
   }
 
   // Takes events for a while, keeping them.
@@ -73,22 +64,7 @@ class RealWindowTest : public ::testing::Test {
     ASSERT_EQ(result.status, 0) << result.output;
   }
 
-  // The colour of one client pixel as "#RRGGBB", read back from the X server's screen.
-  std::string PixelAt(int x, int y) {
-    auto geometry = test::RunCommand({"xdotool", "getwindowgeometry", "--shell", windowId_});
-    EXPECT_EQ(geometry.status, 0) << geometry.output;
-    auto field = [&](const char* name) {
-      size_t at = geometry.output.find(name);
-      return at == std::string::npos ? 0 : std::atoi(geometry.output.c_str() + at + 2);
-    };
-    x += field("X=");
-    y += field("Y=");
-    auto result = test::RunCommand({"import", "-window", "root", "-depth", "8", "-crop",
-                                    "1x1+" + std::to_string(x) + "+" + std::to_string(y), "txt:-"});
-    EXPECT_EQ(result.status, 0) << result.output;
-    size_t hash = result.output.find(" #");
-    return hash == std::string::npos ? result.output : result.output.substr(hash + 1, 7);
-  }
+  std::string PixelAt(int x, int y) { return test::XWindowPixel(windowId_, x, y); }
 
   bool Saw(WindowEventType type, int key) const {
     for (const WindowEvent& e : events_)

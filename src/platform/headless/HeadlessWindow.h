@@ -45,6 +45,11 @@ class CHeadlessWindow : public IWindow {
   bool IsFullScreen() const override { return fullScreen_; }
   void Maximize() override;
   void Present(const FrameView& frame) override;
+  std::unique_ptr<IGlContext> CreateGlContext(const GlContextRequest&,
+                                              std::string& error) override {
+    error = "a headless run has no OpenGL";
+    return nullptr;
+  }
   bool PollEvent(WindowEvent& event) override;
   bool IsCloseRequested() override;
   // Whether the run was stopped by its real-time limit (-timeout).

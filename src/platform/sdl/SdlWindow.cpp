@@ -11,6 +11,7 @@
 #include "platform/Letterbox.h"
 #include "platform/posix/Spawn.h"
 #include "platform/sdl/ScancodeMap.h"
+#include "platform/sdl/SdlGlContext.h"
 
 namespace sorbeth {
 namespace {
@@ -59,6 +60,9 @@ class CSdlWindow : public IWindow {
   bool IsFullScreen() const override;
   void Maximize() override;
   void Present(const FrameView& frame) override;
+  void SetGlCapable(bool capable) override { glCapable_ = capable; }
+  std::unique_ptr<IGlContext> CreateGlContext(const GlContextRequest& request,
+                                              std::string& error) override;
   bool PollEvent(WindowEvent& event) override;
   bool IsCloseRequested() override;
   void EndFrame() override { ReapFinishedPrograms(); }
@@ -71,6 +75,7 @@ class CSdlWindow : public IWindow {
 
  private:
   bool InitVideo() const;
+  bool EnsureRenderer();
   bool EnsureTexture(int width, int height);
   void Translate(const SDL_Event& e);
   void TranslateWindowEvent(const SDL_WindowEvent& e);
@@ -82,6 +87,9 @@ class CSdlWindow : public IWindow {
 
   mutable bool videoReady_ = false;
   SDL_Window* window_ = nullptr;
+  bool glCapable_ = false;
+  // The window and the OpenGL context made on it (CreateGlContext), shared with that context.
+  std::shared_ptr<CSdlGlLink> glLink_;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;
@@ -93,9 +101,14 @@ class CSdlWindow : public IWindow {
   std::deque<WindowEvent> pending_;
 };
 
+// Set once a GL-capable window was made in this process.
+bool glLoaded = false;
+
 CSdlWindow::~CSdlWindow() {
   Destroy();
-  if (!videoReady_) return;
+  // Once OpenGL is loaded, video stays up until the process ends: unloading Mesa's GLX client and
+  // starting video again leaves later windows of the process unmapped (seen under Xvfb).
+  if (!videoReady_ || glLoaded) return;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   // The last SDL user also releases what SDL holds beside its subsystems (the D-Bus connection of
   // the input method).
@@ -156,16 +169,27 @@ bool CSdlWindow::Create(const WindowPlacement& placement, const std::string& tit
   uint32_t flags = 0;
   if (placement.style & kWindowPopup) flags |= SDL_WINDOW_BORDERLESS;
   if (placement.style & kWindowSizingFrame) flags |= SDL_WINDOW_RESIZABLE;
-  window_ = SDL_CreateWindow(titleUtf8.c_str(), placement.x, placement.y, placement.clientWidth,
-                             placement.clientHeight, flags);
+  // A machine without OpenGL still gets a window; its CreateGlContext then says why not.
+  if (glCapable_) {
+    glLoaded = true;
+    window_ = SDL_CreateWindow(titleUtf8.c_str(), placement.x, placement.y, placement.clientWidth,
+                               placement.clientHeight, flags | SDL_WINDOW_OPENGL);
+  }
+  if (!window_) {
+    window_ = SDL_CreateWindow(titleUtf8.c_str(), placement.x, placement.y, placement.clientWidth,
+                               placement.clientHeight, flags);
+  }
   if (!window_) {
     std::fprintf(stderr, "sorbeth: cannot create the game window: %s\n", SDL_GetError());
     return true;
   }
-  // Made now, because making it may re-create the window (for a GL-capable one): later that would
-  // lose the window's events and its identity on the desktop.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) {
+  glLink_ = std::make_shared<CSdlGlLink>();
+  glLink_->window = window_;
+  // Made now for a window without OpenGL, because making it may re-create the window (for a
+  // GL-capable one): later that would lose the window's events and its identity on the desktop.
+  // A GL-capable window needs no re-creation; its renderer is made by the first Present, once it
+  // is clear that no OpenGL context draws into it.
+  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL) && !EnsureRenderer()) {
     std::fprintf(stderr, "sorbeth: cannot draw into the game window: %s\n", SDL_GetError());
     Destroy();
     return true;
@@ -180,6 +204,13 @@ bool CSdlWindow::Create(const WindowPlacement& placement, const std::string& tit
 void CSdlWindow::Destroy() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
+  // A context that outlives the window is released here and does nothing from now on.
+  if (glLink_) {
+    if (glLink_->context) SDL_GL_DeleteContext(glLink_->context);
+    glLink_->context = nullptr;
+    glLink_->window = nullptr;
+    glLink_.reset();
+  }
   if (window_) SDL_DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;
@@ -216,6 +247,32 @@ void CSdlWindow::Maximize() {
   if (window_) SDL_MaximizeWindow(window_);
 }
 
+bool CSdlWindow::EnsureRenderer() {
+  if (renderer_) return true;
+  if (!window_ || (glLink_ && glLink_->context)) return false;
+  // The attributes of the engine's own context must not decide the kind of SDL's.
+  SDL_GL_ResetAttributes();
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  return renderer_ != nullptr;
+}
+
+std::unique_ptr<IGlContext> CSdlWindow::CreateGlContext(const GlContextRequest& request,
+                                                        std::string& error) {
+  if (!window_) {
+    error = "the window is not created";
+  } else if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL)) {
+    error = glCapable_ ? "the window could not be made with OpenGL"
+                       : "the window was made without OpenGL";
+  } else if (renderer_) {
+    error = "the window already shows frames through SDL";
+  } else if (glLink_->context) {
+    error = "the window already has an OpenGL context";
+  } else {
+    return CreateSdlGlContext(glLink_, request, error);
+  }
+  return nullptr;
+}
+
 bool CSdlWindow::EnsureTexture(int width, int height) {
   if (texture_ && textureWidth_ == width && textureHeight_ == height) return true;
   if (texture_) SDL_DestroyTexture(texture_);
@@ -230,7 +287,7 @@ bool CSdlWindow::EnsureTexture(int width, int height) {
 
 void CSdlWindow::Present(const FrameView& frame) {
   if (!window_ || frame.Empty() || frame.pitch < frame.width * 4) return;
-  if (!renderer_ || !EnsureTexture(frame.width, frame.height)) return;
+  if (!EnsureRenderer() || !EnsureTexture(frame.width, frame.height)) return;
   SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.pitch);
   PixelSize output;
   SDL_GetRendererOutputSize(renderer_, &output.width, &output.height);

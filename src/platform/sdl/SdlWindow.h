@@ -1,5 +1,6 @@
 // The real game window: an SDL2 window whose client area shows the engine's frames through a
-// streaming texture. Keys are mapped from scancodes (sdl/ScancodeMap.h).
+// streaming texture, or holds the OpenGL context of the hardware renderer (sdl/SdlGlContext.h).
+// Keys are mapped from scancodes (sdl/ScancodeMap.h).
 #pragma once
 
 #include <memory>
