@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -100,6 +101,21 @@ void ExpectClickAdvances(void (*click)(const std::string& window)) {
   EXPECT_NE(ReadFileBytes(vars).find("\"after\": \"1\""), std::string::npos);
 }
 
+// SDL falls back to its off-screen driver when no display server answers; the game must not then
+// run unseen, waiting for clicks nobody can give (the time limit ends such a run).
+TEST(EngineWindow, WithoutADisplayServerTheGameSaysSoAndStops) {
+  CTempDir dir;
+  const fs::path game = dir / "game";
+  fs::copy(SourceDir() / "tests" / "window" / "games" / "renderer_switch", game,
+           fs::copy_options::recursive);
+  const CommandResult run = RunCommand({"env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+                                        "DISPLAY=:" + std::to_string(9000 + getpid() % 900),
+                                        "ASAN_OPTIONS=detect_leaks=0", EngineExe(), game.string()});
+  EXPECT_NE(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("no display for the game window"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(game / "save" / "shot.png"));
+}
+
 TEST(EngineWindow, ClickAdvancesTheScenario) {
   ExpectClickAdvances(ClickInto);
 }
@@ -143,6 +159,7 @@ TEST(EngineWindow, TheOpenGlAndSoftwareRenderersShowAndSaveTheSamePicture) {
     ASSERT_NE(pid, 0);
     // The title comes with the scenario's first line, once the renderer has started.
     const std::string window = FindXWindow("sorbeth renderer test");
+    const std::string windows = window.empty() ? DescribeXWindows() : std::string();
     const fs::path shot = game / "save" / "shot.png";
     for (int i = 0; i < 400 && !fs::exists(shot); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -157,7 +174,9 @@ TEST(EngineWindow, TheOpenGlAndSoftwareRenderersShowAndSaveTheSamePicture) {
       ClickInto(window);
     }
     EXPECT_EQ(WaitForExit(pid, 20), 0);
-    ASSERT_FALSE(window.empty()) << "the game window did not appear\n" << ReadFileBytes(log);
+    ASSERT_FALSE(window.empty()) << "the game window did not appear\n"
+                                 << ReadFileBytes(log) << "\nthe windows of the display:\n"
+                                 << windows;
     EXPECT_NE(ReadFileBytes(log).find(run.logged), std::string::npos) << ReadFileBytes(log);
     run.shot = ReadFileBytes(shot);
     EXPECT_FALSE(run.shot.empty());

@@ -35,6 +35,28 @@ inline std::string FindXWindow(const std::string& title, const std::function<voi
   return {};
 }
 
+// Every window of the X display with its title, size and map state: what a test shows when the
+// window it looks for does not appear.
+inline std::string DescribeXWindows() {
+  std::string out = RunCommand({"xwininfo", "-root", "-tree"}).output;
+  CommandResult ids = RunCommand({"xdotool", "search", "--name", "."});
+  for (size_t start = 0; start < ids.output.size();) {
+    size_t end = ids.output.find('\n', start);
+    if (end == std::string::npos) end = ids.output.size();
+    const std::string id = ids.output.substr(start, end - start);
+    start = end + 1;
+    if (id.empty()) continue;
+    CommandResult info = RunCommand({"xwininfo", "-id", id});
+    const size_t state = info.output.find("Map State:");
+    out += "window " + id + ": " +
+           (state == std::string::npos
+                ? info.output
+                : info.output.substr(state, info.output.find('\n', state) - state)) +
+           "\n";
+  }
+  return out;
+}
+
 // The colour of the client pixel (x, y) of X window `id` as "#RRGGBB", read back from the X
 // server's screen; the command's output when it cannot be read.
 inline std::string XWindowPixel(const std::string& id, int x, int y) {

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 
 #include "platform/KeyCodes.h"
@@ -86,6 +88,7 @@ class CSdlWindow : public IWindow {
   }
 
   mutable bool videoReady_ = false;
+  mutable bool videoFailureReported_ = false;
   SDL_Window* window_ = nullptr;
   bool glCapable_ = false;
   // The window and the OpenGL context made on it (CreateGlContext), shared with that context.
@@ -115,14 +118,47 @@ CSdlWindow::~CSdlWindow() {
   if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
+namespace {
+
+// SDL falls back to video drivers that show nothing (its off-screen and dummy ones) when it cannot
+// reach a display server; a game that then runs in no window at all looks hung to the player. Such
+// a driver counts only when the player named it in SDL_VIDEODRIVER.
+bool ShowsNothing(const char* driver) {
+  if (driver == nullptr) return true;
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return false;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked == nullptr || std::strstr(asked, driver) == nullptr;
+}
+
+// A display server that is busy or just starting can refuse a connection for a moment.
+constexpr int kVideoAttempts = 8;
+constexpr uint32_t kVideoRetryMs = 250;
+
+}  // namespace
+
 bool CSdlWindow::InitVideo() const {
   if (videoReady_) return true;
   // The click that brings the window to the front is a click of the game, as on other desktops.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  videoReady_ = true;
-  return true;
+  for (int attempt = 0; attempt < kVideoAttempts; ++attempt) {
+    if (attempt > 0) SDL_Delay(kVideoRetryMs);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!ShowsNothing(driver)) {
+      videoReady_ = true;
+      return true;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetError("no display server answered (only SDL's \"%s\" driver, which shows nothing)",
+                 driver ? driver : "?");
+  }
+  // Said once, whichever question about the desktop met it first.
+  if (!videoFailureReported_) {
+    std::fprintf(stderr, "sorbeth: no display for the game window: %s\n", SDL_GetError());
+    videoFailureReported_ = true;
+  }
+  return false;
 }
 
 bool CSdlWindow::IsForeground() const {
@@ -162,10 +198,7 @@ PixelSize CSdlWindow::FrameSize(unsigned style) const {
 
 bool CSdlWindow::Create(const WindowPlacement& placement, const std::string& titleUtf8) {
   Destroy();
-  if (!InitVideo()) {
-    std::fprintf(stderr, "sorbeth: no display for the game window: %s\n", SDL_GetError());
-    return true;
-  }
+  if (!InitVideo()) return true;
   uint32_t flags = 0;
   if (placement.style & kWindowPopup) flags |= SDL_WINDOW_BORDERLESS;
   if (placement.style & kWindowSizingFrame) flags |= SDL_WINDOW_RESIZABLE;
