@@ -98,7 +98,7 @@ void CTextRenderer::SelectFont(const std::string& face, uint8_t size) {
 }
 
 std::shared_ptr<COneChar> CTextRenderer::CreateChar(int code, bool ruby) {
-  auto c = std::make_shared<COneChar>(charCount_++, ruby);
+  std::shared_ptr<COneChar> c = NewChar(charCount_++, ruby);
   c->SetAlpha(property_.alpha);
   c->SetXScale(property_.xscale);
   c->SetYScale(property_.yscale);
