@@ -4,10 +4,12 @@
 // characters, lay them out, update and draw).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "display/Layer.h"
+#include "file/GameFile.h"
 #include "graphics/SoftwareRenderer.h"
 #include "text/FreeTypeFont.h"
 #include "text/GlyphCache.h"
@@ -24,9 +26,12 @@ std::string PageText(int characters) {
   static const std::string kCycle =
       "\u3042\u308b\u65e5\u306e\u66ae\u65b9\u306e\u4e8b\u3067\u3042\u308b\u3002\u4e00\u4eba\u306e"
       "\u4e0b\u4eba\u304c\u3001\u7f85\u751f\u9580\u306e\u4e0b\u3067\u96e8\u3084\u307f\u3092\u5f85"
-      "\u3063\u3066\u3044\u305f";  // 35 characters of three bytes
+      "\u3063\u3066\u3044\u305f";
+  const size_t cycle = kCycle.size() / 3;  // every character takes three bytes
   std::string text;
-  for (int i = 0; i < characters; ++i) text += kCycle.substr((i % 35) * 3, 3);
+  for (size_t i = 0; i < static_cast<size_t>(characters); ++i) {
+    text += kCycle.substr((i % cycle) * 3, 3);
+  }
   return text;
 }
 
@@ -37,6 +42,10 @@ struct CWindow {
 
   CWindow() {
     auto backEnd = std::make_shared<CFreeTypeFont>();
+    std::string bytes;
+    if (!ReadGameFile(kGothic, bytes)) {
+      backEnd->SelectBytes(kGothic, std::make_shared<const std::string>(std::move(bytes)), kSize);
+    }
     auto surfaces = std::make_shared<CSurfaceFactory>();
     font = std::make_shared<CFontRenderer>(std::vector<std::shared_ptr<CFont>>{backEnd}, surfaces);
     frame.Init(1280, 720, ISurface::PIXEL_X8R8G8B8, 0);
@@ -53,7 +62,9 @@ struct CWindow {
     p.left = 40;
     p.top = 20;
     p.width = kColumns * kSize;
-    p.height = kRows * 32;  // lines of 32 pixels with the ruby row
+    // Lines of 32 pixels with the ruby row; line breaking moves some characters down, so the
+    // area has room for two lines more.
+    p.height = (kRows + 2) * 32;
     text->SetProperty(p);
     return text;
   }
@@ -64,7 +75,9 @@ struct CWindow {
 };
 
 bool FillPage(CTextRenderer& text, int characters, benchmark::State& state) {
-  if (text.Print(PageText(characters)) != characters) {
+  const int printed = text.Print(PageText(characters));
+  if (printed != characters) {
+    std::fprintf(stderr, "%d of %d characters printed\n", printed, characters);
     state.SkipWithError("the page did not take the characters (is IPA Gothic installed?)");
     return false;
   }
