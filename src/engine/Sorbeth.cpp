@@ -1,5 +1,6 @@
 #include "engine/Sorbeth.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "anim/TweenRegistry.h"
@@ -277,8 +278,9 @@ bool CSorbeth::ExecuteText(CScriptBlock& command, bool replaying) {
       if (!replaying) saveData_->AppendPageRecord(currentMessageLayer_, command);
       return false;
     case IMessageLayers::PrintResult::CannotFit:
+      // The rest of the element, from the unit that did not fit, is dropped.
       LogAt(2, command, "このシナリオブロックは単体で一行に収まらないため無視されます。(%s)",
-            command.name);
+            command.name.substr(std::min(overflowAt, command.name.size())));
       return false;
     case IMessageLayers::PrintResult::Overflowed:
       break;

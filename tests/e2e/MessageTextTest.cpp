@@ -208,15 +208,19 @@ TEST(MessageText, ALinkRunsItsTargetWhenClickedAtItsPosition) {
 TEST(MessageText, BadTextTagsLogOneLineEachAndTheGameGoesOn) {
   CapturedRun run = RunGame(
       "[/ruby][ruby text=a][ruby text=b]x[/ruby][/font][/chgmsg][link label=x]y[rp]"
+      "[font width=48]xy abcdefghijkl z"
       "[var name=done data=1][stop]\n",
       {3});
   EXPECT_EQ(run.run.Var("done"), "1");
-  for (const char* line : {"main.iet(1): [/ruby] 対になるrubyタグが見つかりません。",
-                           "main.iet(1): [ruby] rubyタグは二重にできません。",
-                           "main.iet(1): [/font] 対になるfontタグが見つかりません。",
-                           "main.iet(1): [/chgmsg] "
-                           "対になるchgmsgタグが見つかりません。現在のメッセージレイヤーは  です。",
-                           "main.iet(1): [rp] linkタグが閉じられないままページが終わりました。"}) {
+  for (const char* line :
+       {"main.iet(1): [/ruby] 対になるrubyタグが見つかりません。",
+        "main.iet(1): [ruby] rubyタグは二重にできません。",
+        "main.iet(1): [/font] 対になるfontタグが見つかりません。",
+        "main.iet(1): [/chgmsg] "
+        "対になるchgmsgタグが見つかりません。現在のメッセージレイヤーは  です。",
+        "main.iet(1): [rp] linkタグが閉じられないままページが終わりました。",
+        "main.iet(1): このシナリオブロックは単体で一行に収まらないため無視されます。"
+        "(abcdefghijkl z)"}) {
     EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
   }
 }

@@ -182,12 +182,11 @@ IMessageLayers::PrintResult CMessageModule::Print(const std::string& text, size_
   }
   size_t failedAt = 0;
   const int result = Current().renderer->Print(text, &failedAt);
-  if (result == CTextRenderer::kUnitTooWide) return PrintResult::CannotFit;
-  if (result == CTextRenderer::kPageFull) {
-    overflowAt = failedAt;
-    return PrintResult::Overflowed;
+  if (result != CTextRenderer::kUnitTooWide && result != CTextRenderer::kPageFull) {
+    return PrintResult::Printed;
   }
-  return PrintResult::Printed;
+  overflowAt = failedAt;
+  return result == CTextRenderer::kPageFull ? PrintResult::Overflowed : PrintResult::CannotFit;
 }
 
 bool CMessageModule::IsTextFinished() {
