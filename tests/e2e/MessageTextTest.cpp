@@ -6,7 +6,12 @@
 
 #include "E2eSupport.h"
 #include "base/TextCodec.h"
+#include "base/TextEncoding.h"
+#include "graphics/BlendRules.h"
 #include "support/ImageSupport.h"
+#include "tags/text/TextModule.h"
+#include "text/FontProperty.h"
+#include "text/LinkableTextRenderer.h"
 
 namespace sorbeth::test {
 namespace {
@@ -95,15 +100,14 @@ std::string StorySentence(const char* folder) {
   return text.substr(begin, end + stop.size() - begin);
 }
 
-TEST(MessageText, TextAppearsCharacterByCharacterAndAClickCompletesIt) {
-  SORBETH_REQUIRE_SHARED_TESTDATA();
-  const std::string sentence = StorySentence("utf8");
-  ASSERT_EQ(sentence, "ある日の暮方の事である。");
+// The page of `sentence` appears a character at a time, a click shows the rest at once, and the
+// click wait then waits for the next click.
+void ExpectTypedThenCompleted(const std::string& sentence, const char* ini) {
   const std::string script = std::string(kTypewriter) + sentence +
                              "[@]\n[var name=first data=1][@]\n[var name=second data=1][stop]\n";
   // Frame 1 starts the effect at 1016 ms; the twelve characters take 600 ms.
-  CapturedRun typed = RunGame(script, {2, 8, 14, 20, 40}, "30 click 5 5\n");
-  CapturedRun whole = RunGame(sentence + "[@][stop]\n", {3});
+  CapturedRun typed = RunGame(script, {2, 8, 14, 20, 40}, "30 click 5 5\n", ini);
+  CapturedRun whole = RunGame(sentence + "[@][stop]\n", {3}, "# none\n", ini);
   const int full = LitPixels(*whole.frames[3]);
   ASSERT_GT(full, 0);
   int previous = 0;
@@ -118,10 +122,22 @@ TEST(MessageText, TextAppearsCharacterByCharacterAndAClickCompletesIt) {
   EXPECT_EQ(typed.run.Var("first"), "<absent>");
   EXPECT_EQ(typed.run.Var("s.clickskip"), "1");
 
-  CE2eGame game({{"system.ini", kUtf8Ini}, {"main.iet", script}});
+  CE2eGame game({{"system.ini", ini}, {"main.iet", script}});
   GameRun run = game.Run({"-frames", "50"}, "30 click 5 5\n40 click 5 5\n");
   EXPECT_EQ(run.Var("first"), "1");
   EXPECT_EQ(run.Var("second"), "<absent>");
+}
+
+TEST(MessageText, TextAppearsCharacterByCharacterAndAClickCompletesIt) {
+  SORBETH_REQUIRE_SHARED_TESTDATA();
+  ASSERT_EQ(StorySentence("utf8"), "ある日の暮方の事である。");
+  // The same story from a Shift_JIS game and from a UTF-8 game.
+  for (const auto& [folder, ini] : {std::pair{"sjis", kSjisIni}, std::pair{"utf8", kUtf8Ini}}) {
+    SCOPED_TRACE(folder);
+    const std::string sentence = StorySentence(folder);
+    ASSERT_FALSE(sentence.empty());
+    ExpectTypedThenCompleted(sentence, ini);
+  }
 }
 
 TEST(MessageText, AShiftJisGameShowsTheSameTextAsAUtf8Game) {
@@ -130,6 +146,78 @@ TEST(MessageText, AShiftJisGameShowsTheSameTextAsAUtf8Game) {
   CapturedRun sjis = RunGame(StorySentence("sjis") + "[@][stop]\n", {3}, "# none\n", kSjisIni);
   EXPECT_GT(LitPixels(*utf8.frames[3]), 0);
   EXPECT_SAME_FRAME(sjis.frames[3], utf8.frames[3], "sjis-utf8");
+}
+
+// The page `text` as the layout places it: every character's glyph image, as the glyph renderer
+// made it on its atlas page, blended by its coverage at the character's place on a black frame.
+std::unique_ptr<CSurface> ComposePage(CLinkableTextRenderer& text, int width, int height) {
+  text.Update(CMatrix2D(), 255);  // lays the page out and places every character
+  auto frame = std::make_unique<CSurface>();
+  frame->Init(width, height, ISurface::PIXEL_X8R8G8B8, 0);
+  for (const auto& line : text.GetLines()) {
+    for (const auto& block : line->GetBlocks()) {
+      for (const auto* row : {&block->GetRuby(), &block->GetBase()}) {
+        for (const auto& c : *row) {
+          if (!c->HasGlyph()) continue;
+          auto layer = std::dynamic_pointer_cast<CDisplayObject>(c->GetLayer());
+          if (!layer) {
+            ADD_FAILURE() << "a character's layer is not a display object";
+            return frame;
+          }
+          float x = 0, y = 0;
+          layer->GetWorldMatrix().Apply(0, 0, x, y);
+          const int left = static_cast<int>(std::lround(x)), top = static_cast<int>(std::lround(y));
+          const ISurface& page = *c->GetLayer()->GetImage();
+          const CRect clip = c->GetLayer()->GetClip();
+          for (int gy = 0; gy < clip.GetHeight(); ++gy) {
+            const int fy = top + gy;
+            if (fy < 0 || fy >= height) continue;
+            const uint8_t* s = page.GetLine(clip.GetY() + gy) + clip.GetX() * 4;
+            uint8_t* d = frame->GetLine(fy);
+            for (int gx = 0; gx < clip.GetWidth(); ++gx) {
+              const int fx = left + gx;
+              if (fx < 0 || fx >= width || s[gx * 4 + 3] == 0) continue;
+              for (int k = 0; k < 3; ++k) {
+                d[fx * 4 + k] = static_cast<uint8_t>(
+                    blend::AlphaNormal(d[fx * 4 + k], s[gx * 4 + k], s[gx * 4 + 3]));
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  return frame;
+}
+
+TEST(MessageText, AFinishedPageIsTheGlyphImagesAtTheirLaidOutPlaces) {
+  SORBETH_REQUIRE_SHARED_TESTDATA();
+  const std::string sentence = StorySentence("utf8");
+  ASSERT_FALSE(sentence.empty());
+  const std::string area = "left=12 top=10 width=290 height=200";
+  const std::string rest = "の下で雨やみを待っていた。";
+  CapturedRun run = RunGame("[font " + area + "]" + sentence +
+                                "[rt][ruby text=らしょうもん]羅生門[/ruby]" + rest + "[@][stop]\n",
+                            {3});
+
+  // The same page laid out here, with the fonts a message layer gets.
+  CTextModule fonts;
+  auto text = std::make_shared<CLinkableTextRenderer>(
+      fonts.CreateFontRenderer(), std::make_shared<CLayerFactory>(nullptr, nullptr),
+      std::make_shared<CSurfaceFactory>());
+  text->SetEncoding(kUtf8);
+  text->GetFont()->SetEncoding(kUtf8);
+  CFontProperty property;
+  property.SetFromAttributes({{"left", "12"}, {"top", "10"}, {"width", "290"}, {"height", "200"}});
+  text->SetProperty(property);
+  ASSERT_GE(text->Print(sentence), 0);
+  text->NewLine();
+  ASSERT_GE(text->PrintUnit("羅生門", "らしょうもん"), 0);
+  ASSERT_GE(text->Print(rest), 0);
+  ASSERT_GE(text->GetLineIndex(), 2) << "the story's text should wrap onto a third line";
+  const std::unique_ptr<CSurface> expected = ComposePage(*text, 320, 240);
+  EXPECT_GT(LitPixels(*expected), 0);
+  EXPECT_SAME_FRAME(run.frames[3], expected, "page-from-glyphs");
 }
 
 TEST(MessageText, AnOverflowingPageContinuesAfterAClickWithNothingLost) {
@@ -223,6 +311,34 @@ TEST(MessageText, BadTextTagsLogOneLineEachAndTheGameGoesOn) {
         "(abcdefghijkl z)"}) {
     EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
   }
+}
+
+TEST(MessageText, ThePageRecordKeepsWhatBuiltThePageAndStartsAgainAtANewPage) {
+  CapturedRun run = RunGame(
+      "[font color=0xFF0000]赤[ruby text=あお]青[/ruby][rt][font width=48]xy abcdefghijkl[/font]"
+      "[var name=a system=get_message_tags id=\"\"][rp]"
+      "[var name=b system=get_message_tags id=\"\" allfont=1]白"
+      "[var name=c system=get_message_tags id=\"\"][stop]\n",
+      {2});
+  // The text before a unit too wide for a line was shown, so the record keeps it.
+  const std::vector<std::string> page = {"FONT", "\\\\,赤", "ruby,text,あお", "\\\\,青", "/ruby",
+                                         "rt",   "FONT",    "\\\\,xy ",       "/font"};
+  ASSERT_EQ(run.run.Var("a.size"), std::to_string(page.size()));
+  for (size_t i = 0; i < page.size(); ++i) {
+    const std::string entry = run.run.Var("a." + std::to_string(i));
+    if (page[i] == "FONT") {
+      EXPECT_EQ(entry.rfind("font,", 0), 0u) << i << ": " << entry;
+    } else {
+      EXPECT_EQ(entry, page[i]) << i;
+    }
+  }
+  // The new page starts from the styles in force at `rp` (the default and the red one), with an
+  // empty record.
+  ASSERT_EQ(run.run.Var("b.size"), "2");
+  EXPECT_EQ(run.run.Var("b.0").rfind("font,", 0), 0u);
+  EXPECT_NE(run.run.Var("b.1").find("color,0xFF0000"), std::string::npos) << run.run.Var("b.1");
+  EXPECT_EQ(run.run.Var("c.size"), "1");
+  EXPECT_EQ(run.run.Var("c.0"), "\\\\,白");
 }
 
 TEST(MessageText, ChgmsgSelectsLayersAndTheStackReturns) {
