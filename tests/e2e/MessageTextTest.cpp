@@ -190,6 +190,20 @@ std::unique_ptr<CSurface> ComposePage(CLinkableTextRenderer& text, int width, in
   return frame;
 }
 
+// A message window's text as a UTF-8 game makes it, styled by `attributes`.
+std::shared_ptr<CLinkableTextRenderer> WindowText(const CFontProperty::Attributes& attributes) {
+  CTextModule fonts;
+  auto text = std::make_shared<CLinkableTextRenderer>(
+      fonts.CreateFontRenderer(), std::make_shared<CLayerFactory>(nullptr, nullptr),
+      std::make_shared<CSurfaceFactory>());
+  text->SetEncoding(kUtf8);
+  text->GetFont()->SetEncoding(kUtf8);
+  CFontProperty property;
+  property.SetFromAttributes(attributes);
+  text->SetProperty(property);
+  return text;
+}
+
 TEST(MessageText, AFinishedPageIsTheGlyphImagesAtTheirLaidOutPlaces) {
   SORBETH_REQUIRE_SHARED_TESTDATA();
   const std::string sentence = StorySentence("utf8");
@@ -201,15 +215,7 @@ TEST(MessageText, AFinishedPageIsTheGlyphImagesAtTheirLaidOutPlaces) {
                             {3});
 
   // The same page laid out here, with the fonts a message layer gets.
-  CTextModule fonts;
-  auto text = std::make_shared<CLinkableTextRenderer>(
-      fonts.CreateFontRenderer(), std::make_shared<CLayerFactory>(nullptr, nullptr),
-      std::make_shared<CSurfaceFactory>());
-  text->SetEncoding(kUtf8);
-  text->GetFont()->SetEncoding(kUtf8);
-  CFontProperty property;
-  property.SetFromAttributes({{"left", "12"}, {"top", "10"}, {"width", "290"}, {"height", "200"}});
-  text->SetProperty(property);
+  auto text = WindowText({{"left", "12"}, {"top", "10"}, {"width", "290"}, {"height", "200"}});
   ASSERT_GE(text->Print(sentence), 0);
   text->NewLine();
   ASSERT_GE(text->PrintUnit("羅生門", "らしょうもん"), 0);
@@ -261,15 +267,24 @@ TEST(MessageText, RubyStandsAboveItsBaseAndFontChangesAreRestored) {
   EXPECT_SAME_FRAME(replaced.frames[3], below.frames[3], "font-replaced");
 }
 
-TEST(MessageText, VerticalTextRunsDownTheScreen) {
-  // Turned lines run down from the text area's origin, on its left: the area starts at x = 60.
-  const std::string area = "[font left=60 top=20 width=200 height=200";
-  CapturedRun horizontal = RunGame(area + "]あいうえお[@][stop]\n", {3});
-  CapturedRun vertical = RunGame(area + " vertical=1]あいうえお[@][stop]\n", {3});
-  const auto h = LitBox(*horizontal.frames[3]);
+TEST(MessageText, VerticalTextStandsUprightInAColumnAtTheRightOfItsBox) {
+  // A vertical page fills the box at (60, 20), `height` wide and `width` tall, from the right;
+  // the twelve characters make a column of eight and one of four to its left.
+  const std::string area = "[font left=60 top=20 width=200 height=160";
+  const std::string line = "あいうえお、かきくけこ。";
+  CapturedRun vertical = RunGame(area + " vertical=1]" + line + "[@][stop]\n", {3});
   const auto v = LitBox(*vertical.frames[3]);
-  EXPECT_GT(h[2] - h[0], 4 * (h[3] - h[1]));
-  EXPECT_GT(v[3] - v[1], 4 * (v[2] - v[0]));
+  EXPECT_GT(v[3] - v[1], 2 * (v[2] - v[0]));
+  EXPECT_LE(v[2], 60 + 160);
+  EXPECT_GT(v[2], 60 + 160 - 32) << "the first column stands at the box's right edge";
+  EXPECT_GT(v[0], 60 + 160 - 2 * 32);
+  EXPECT_GE(v[1], 20);
+  EXPECT_LE(v[3], 20 + 200);
+  // Every glyph stands as the glyph renderer drew it, where the layout put it.
+  auto text = WindowText(
+      {{"left", "60"}, {"top", "20"}, {"width", "200"}, {"height", "160"}, {"vertical", "1"}});
+  ASSERT_GE(text->Print(line), 0);
+  EXPECT_SAME_FRAME(vertical.frames[3], ComposePage(*text, 320, 240), "vertical-from-glyphs");
 }
 
 TEST(MessageText, ALinkRunsItsTargetWhenClickedAtItsPosition) {
