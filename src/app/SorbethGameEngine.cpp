@@ -13,6 +13,7 @@
 #include "tags/lua/LuaModule.h"
 #include "tags/net/NetModule.h"
 #include "tags/sound/SoundModule.h"
+#include "tags/text/MessageModule.h"
 #include "tags/text/TextModule.h"
 
 namespace sorbeth {
@@ -105,6 +106,7 @@ std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& wind
   engine.AddModule(std::make_unique<CSoundModule>(std::move(players)));
   engine.AddModule(std::make_unique<CNetModule>(CNetSetup::FromConfiguration()));
   engine.AddModule(std::make_unique<CTextModule>());
+  engine.AddModule(std::make_unique<CMessageModule>());
   engine.AddModule(std::make_unique<CLuaModule>(&input));
   engine.AddModule(std::make_unique<CPendingTagsModule>());
   return game;

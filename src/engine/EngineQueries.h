@@ -50,7 +50,8 @@ class IMessageLayers {
   enum class PrintResult { Printed, CannotFit, Overflowed };
   virtual ~IMessageLayers() = default;
   // Prints `text` into the current message layer. On Overflowed, `overflowAt` is the byte
-  // position of the text where the page became full.
+  // position of the text where the page became full; on CannotFit, where the unit too wide for a
+  // line begins.
   virtual PrintResult Print(const std::string& text, size_t& overflowAt) = 0;
   // True when the message layers have finished showing their text.
   virtual bool IsTextFinished() = 0;

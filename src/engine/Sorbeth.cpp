@@ -1,5 +1,6 @@
 #include "engine/Sorbeth.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "anim/TweenRegistry.h"
@@ -269,10 +270,18 @@ bool CSorbeth::ExecuteText(CScriptBlock& command, bool replaying) {
     case IMessageLayers::PrintResult::Printed:
       if (!replaying) saveData_->AppendPageRecord(currentMessageLayer_, command);
       return false;
-    case IMessageLayers::PrintResult::CannotFit:
+    case IMessageLayers::PrintResult::CannotFit: {
+      // The rest of the element, from the unit that did not fit, is dropped. What was printed
+      // before it is on the page, so the record keeps it for the backlog and for saves.
+      overflowAt = std::min(overflowAt, command.name.size());
       LogAt(2, command, "このシナリオブロックは単体で一行に収まらないため無視されます。(%s)",
-            command.name);
+            command.name.substr(overflowAt));
+      if (!replaying && overflowAt > 0) {
+        CScriptBlock printed(CScriptBlock::Text, command.line, command.name.substr(0, overflowAt));
+        saveData_->AppendPageRecord(currentMessageLayer_, printed);
+      }
       return false;
+    }
     case IMessageLayers::PrintResult::Overflowed:
       break;
   }

@@ -40,6 +40,9 @@ class CFont {
   // The glyph of `code` (a Shift-JIS or EUC-JP double-byte code, a single byte, or a UTF-16 unit
   // in UTF-8 games); true when the back end cannot draw it.
   virtual bool GetGlyph(uint16_t code, CGlyphBitmap& out) = 0;
+  // True when the selected face draws its glyphs lying on their side, made for vertical lines,
+  // so that the line's turn stands them up; the text layout then leaves them as they are.
+  virtual bool DrawsVerticalForms() const { return false; }
 
   uint8_t GetSize() const { return size_; }
   int GetStrikeoutThickness() const { return strikeoutThickness_; }

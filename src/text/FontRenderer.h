@@ -64,6 +64,8 @@ class CFontRenderer {
   bool IsOutline() const { return style_ & kOutline; }
   // The back end that draws now; null until a selection succeeded.
   const std::shared_ptr<CFont>& GetCurrent() const { return current_; }
+  // Whether the current back end draws lying glyphs for vertical lines.
+  bool DrawsVerticalForms() const { return current_ && current_->DrawsVerticalForms(); }
 
   // The image of `code` in the given colours (0xRRGGBB) with the current style; empty when
   // there is no back end, for code 0, and when no face can draw the character.

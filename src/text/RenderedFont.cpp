@@ -19,6 +19,7 @@ bool CRenderedFont::Select(const std::string& face, int, int size, bool, bool) {
   const bool hasHeader = !ReadRenderedGlyph(file, name, 0, header);
   if (!hasHeader && file.OpenGlyph(name, 65)) return true;
   fileName_ = name;
+  verticalFamily_ = face.starts_with('@');
   size_ = static_cast<uint8_t>(size);
   if (hasHeader) {
     const CRftHeader h = ParseRftHeader(header);

@@ -25,6 +25,8 @@ class CRenderedFont : public CFont {
   // A code the file has no entry for is drawn as an empty cell when it is a space; other
   // missing codes, and images that do not decode, fail.
   bool GetGlyph(uint16_t code, CGlyphBitmap& out) override;
+  // Pre-rendered files of a vertical family ("@" before the face name) hold lying glyphs.
+  bool DrawsVerticalForms() const override { return verticalFamily_; }
 
   // Whether the selected file's glyph images carry colour (4 bytes per pixel).
   bool IsColor32() const { return color32_; }
@@ -35,6 +37,7 @@ class CRenderedFont : public CFont {
   CGraphicLoaders loaders_;
   std::string fileName_;  // empty until a Select succeeded
   bool color32_ = false;
+  bool verticalFamily_ = false;
   CSurface image_;               // the last glyph image as decoded
   std::vector<uint8_t> pixels_;  // the last glyph in the bytes per pixel the file promises
 };

@@ -9,6 +9,26 @@ void COneChar::Visit(const CMatrix2D& world, float alpha, bool drawPass) {
   if (layer_) VisitPart(*layer_, world, alpha, drawPass);
 }
 
+void COneChar::SetVerticalForm(VerticalForm form, int width, int height) {
+  verticalForm_ = form;
+  glyphWidth_ = width;
+  glyphHeight_ = height;
+}
+
+void COneChar::ApplyLocalTransform(CMatrix2D& m) const {
+  CDisplayObject::ApplyLocalTransform(m);
+  if (verticalForm_ == VerticalForm::kTurned) return;
+  // A quarter turn back about the glyph's centre undoes the line's turn.
+  const float cx = static_cast<float>(glyphWidth_) / 2, cy = static_cast<float>(glyphHeight_) / 2;
+  m.Translate(cx, cy);
+  m.Rotate(-3.1415927f / 2);
+  m.Translate(-cx, -cy);
+  // A comma or full stop sits in the lower left of its cell; in a column it belongs upper right.
+  if (verticalForm_ == VerticalForm::kUprightMark) {
+    m.Translate(static_cast<float>(glyphWidth_ / 2), static_cast<float>(-(glyphHeight_ / 2)));
+  }
+}
+
 void CPlacedIcon::Visit(const CMatrix2D& world, float alpha, bool drawPass) const {
   if (!object) return;
   CMatrix2D at = world;

@@ -10,6 +10,7 @@
 #include "display/DisplayObject.h"
 #include "display/Layer.h"
 #include "text/TextProperty.h"
+#include "text/VerticalForm.h"
 
 namespace sorbeth {
 
@@ -51,14 +52,23 @@ class COneChar : public CTextNode {
   const std::shared_ptr<ILayer>& GetLayer() const { return layer_; }
   void SetLayer(std::shared_ptr<ILayer> layer) { layer_ = std::move(layer); }
   bool HasGlyph() const { return layer_ != nullptr; }
+  // How the glyph stands in a vertical line (of `width` x `height` pixels). The turn back and the
+  // move of a mark come after the character's own transform, so effects that animate its
+  // rotation or scale keep working in the upright frame.
+  void SetVerticalForm(VerticalForm form, int width, int height);
+  VerticalForm GetVerticalForm() const { return verticalForm_; }
 
  protected:
   void Visit(const CMatrix2D& world, float alpha, bool drawPass) override;
+  void ApplyLocalTransform(CMatrix2D& m) const override;
 
  private:
   int ordinal_;
   bool ruby_;
   int advance_ = 0;
+  VerticalForm verticalForm_ = VerticalForm::kTurned;
+  int glyphWidth_ = 0;
+  int glyphHeight_ = 0;
   std::shared_ptr<ILayer> layer_;
 };
 

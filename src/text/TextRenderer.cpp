@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/TextEncoding.h"
+#include "text/CharCode.h"
 
 namespace sorbeth {
 namespace {
@@ -98,7 +99,7 @@ void CTextRenderer::SelectFont(const std::string& face, uint8_t size) {
 }
 
 std::shared_ptr<COneChar> CTextRenderer::CreateChar(int code, bool ruby) {
-  auto c = std::make_shared<COneChar>(charCount_++, ruby);
+  std::shared_ptr<COneChar> c = NewChar(charCount_++, ruby);
   c->SetAlpha(property_.alpha);
   c->SetXScale(property_.xscale);
   c->SetYScale(property_.yscale);
@@ -116,6 +117,10 @@ std::shared_ptr<COneChar> CTextRenderer::CreateChar(int code, bool ruby) {
   c->SetAnchorX(width / 2);
   c->SetAnchorY(height / 2);
   c->SetLayerMode(property_.layermode);
+  if (property_.vertical && !font_->DrawsVerticalForms()) {
+    c->SetVerticalForm(GetVerticalForm(CharCodeToUnicode(static_cast<uint16_t>(code), encoding_)),
+                       width, height);
+  }
   c->SetAdvance(
       ClampTextPixels(int64_t{width} + (ruby ? property_.rubykerning : property_.kerning)));
   return c;
@@ -292,9 +297,13 @@ void CTextRenderer::SetIcon(std::shared_ptr<IDisplayObject> icon) {
 
 void CTextRenderer::Layout() {
   if (!CurrentLine().IsEmpty()) CurrentLine().Finish(property_);
+  // Vertical lines turn about the text area's origin and so stack leftwards from it; moving them
+  // right by the page depth keeps the page inside the box `height` wide and `width` tall at
+  // (left, top), with its first column at the box's right edge.
+  const int columnShift = property_.vertical ? property_.height : 0;
   int offset = 0, widest = 0;
   for (const auto& line : lines_) {
-    line->SetLeft(property_.left);
+    line->SetLeft(ClampTextPixels(int64_t{property_.left} + columnShift));
     line->SetTop(property_.top + offset);
     widest = std::max(widest, line->GetWidth());
     offset += line->GetHeight();
@@ -313,7 +322,7 @@ void CTextRenderer::Layout() {
   // that the whole-text transform can be animated block by block.
   for (const auto& line : lines_) {
     const int lineX = line->GetLeft(), lineY = line->GetTop();
-    line->SetAnchorX(property_.left - lineX);
+    line->SetAnchorX(ClampTextPixels(int64_t{property_.left} + columnShift - lineX));
     line->SetAnchorY(property_.top - lineY);
     for (const auto& block : line->GetBlocks()) {
       block->SetAnchorX(property_.entireanchorx - block->GetLeft());

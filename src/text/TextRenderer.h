@@ -116,6 +116,10 @@ class CTextRenderer : public CTextNode {
   virtual std::shared_ptr<COneLine> CreateLine() { return std::make_shared<COneLine>(); }
   virtual std::shared_ptr<COneBlock> CreateBlock(std::string_view base, std::string_view ruby);
   virtual std::shared_ptr<COneChar> CreateChar(int code, bool ruby);
+  // The character object CreateChar fills in; a derived renderer makes its own kind here.
+  virtual std::shared_ptr<COneChar> NewChar(int ordinal, bool ruby) {
+    return std::make_shared<COneChar>(ordinal, ruby);
+  }
   // Positions the lines and gives every block the whole-text pivot and transform.
   virtual void Layout();
   // The delay ordinals of the blocks whose first base character has an ordinal of at least

@@ -42,7 +42,10 @@ std::map<std::string, std::string> SoakGame() {
   for (const auto& entry : fs::directory_iterator(demo)) {
     files[entry.path().filename().string()] = ReadFileBytes(entry.path());
   }
-  files["demo.iet"] = Replace(files["main.iet"], "[exit]", "[return]");
+  // The demo's choice waits for a click on one of its links, which lie below the quarter-size
+  // screen: the soak shows the links and then takes the way out.
+  files["demo.iet"] =
+      Replace(Replace(files["main.iet"], "[exit]", "[return]"), "[stop]", "[jump label=leave]");
   // The demo's screen at a quarter of its size keeps 100,000 sanitized frames within a minute or
   // two; every layer, tween and transition still runs.
   files["system.ini"] =

@@ -13,6 +13,7 @@
 #include "tags/display/ScreenModule.h"
 #include "tags/net/NetModule.h"
 #include "tags/sound/SoundModule.h"
+#include "tags/text/MessageModule.h"
 #include "tags/text/TextModule.h"
 
 namespace sorbeth::test {
@@ -99,6 +100,7 @@ TEST(Modules, EveryCatalogueTagIsRegisteredOnceByItsSubsystemOrAsPending) {
   engine.AddModule(
       std::make_unique<CSoundModule>(std::make_shared<CHeadlessSoundFactory>(SharedClock())));
   engine.AddModule(std::make_unique<CTextModule>());
+  engine.AddModule(std::make_unique<CMessageModule>());
   const std::vector<std::string> built = engine.Registry().Names();
 
   std::vector<std::string> pending = CPendingTagsModule::Names();

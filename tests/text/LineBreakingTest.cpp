@@ -223,30 +223,61 @@ TEST(TextLayout, RubySpreadsTheNarrowerRowOverTheWiderWithEqualGaps) {
   EXPECT_EQ(t.font->selected, (std::vector<std::string>{"box@20", "box@8", "box@20", "box@8"}));
 }
 
-TEST(TextLayout, VerticalLinesTurnAboutTheTextAreaOrigin) {
+TEST(TextLayout, VerticalLinesStandInsideTheAreaWithUprightCharacters) {
   CBoxText t;
   CTextProperty p = t.text->GetProperty();
   p.left = 300;
   p.top = 10;
-  p.width = 60;
+  p.width = 100;
+  p.height = 56;  // two lines of 28 pixels
   p.vertical = true;
   t.text->SetProperty(p);
-  t.Print("あいうえ");
+  t.Print("あ、a\nい");
   t.text->Update(CMatrix2D(), 255);
-  // Characters run down from the origin; the second line stands left of the first. The base row
-  // begins 8 pixels into the line (the ruby row), so its characters stand 8 pixels left of it.
-  std::vector<CPlaced> origins;
+  // The page fills the box 56 wide and 100 tall at (300, 10): the first column at its right
+  // edge, the second left of it. Each line runs down; its base row begins 8 pixels in from the
+  // line's edge (the ruby row), so the first column's glyphs are centred 18 pixels left of 356.
+  // A kana stands upright (its 20x20 glyph from (328, 10)); the comma stands upright and moves to
+  // the upper right of its cell; a Latin letter stays turned with the line (its top-left corner
+  // at (348, 50), its cell reaching left and down from there).
+  struct CExpected {
+    int a, b, c, d, x, y;
+  };
+  const std::vector<CExpected> expected = {
+      {1, 0, 0, 1, 328, 10}, {1, 0, 0, 1, 338, 20}, {0, -1, 1, 0, 348, 50}, {1, 0, 0, 1, 300, 10}};
+  std::vector<CExpected> placed;
   for (const auto& line : t.text->GetLines()) {
     for (const auto& block : line->GetBlocks()) {
       const CMatrix2D& m = block->GetBase()[0]->GetWorldMatrix();
-      EXPECT_EQ(m.a, 0);
-      EXPECT_EQ(m.b, -1);
-      EXPECT_EQ(m.c, 1);
-      EXPECT_EQ(m.d, 0);
-      origins.push_back({static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty))});
+      placed.push_back({static_cast<int>(std::lround(m.a)), static_cast<int>(std::lround(m.b)),
+                        static_cast<int>(std::lround(m.c)), static_cast<int>(std::lround(m.d)),
+                        static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty))});
     }
   }
-  EXPECT_EQ(origins, (std::vector<CPlaced>{{292, 10}, {292, 30}, {292, 50}, {264, 10}}));
+  ASSERT_EQ(placed.size(), expected.size());
+  for (size_t i = 0; i < placed.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(placed[i].a, expected[i].a);
+    EXPECT_EQ(placed[i].b, expected[i].b);
+    EXPECT_EQ(placed[i].c, expected[i].c);
+    EXPECT_EQ(placed[i].d, expected[i].d);
+    EXPECT_EQ(placed[i].x, expected[i].x);
+    EXPECT_EQ(placed[i].y, expected[i].y);
+  }
+}
+
+TEST(TextLayout, VerticalFormsOfJapaneseText) {
+  const std::pair<char32_t, VerticalForm> cases[] = {
+      {U'あ', VerticalForm::kUpright},     {U'漢', VerticalForm::kUpright},
+      {U'Ａ', VerticalForm::kUpright},     {U'※', VerticalForm::kUpright},
+      {U'ー', VerticalForm::kTurned},      {U'「', VerticalForm::kTurned},
+      {U'～', VerticalForm::kTurned},      {U'…', VerticalForm::kTurned},
+      {U'A', VerticalForm::kTurned},       {U'ｱ', VerticalForm::kTurned},
+      {U'、', VerticalForm::kUprightMark}, {U'。', VerticalForm::kUprightMark},
+  };
+  for (const auto& [cp, form] : cases) {
+    EXPECT_EQ(GetVerticalForm(cp), form) << static_cast<uint32_t>(cp);
+  }
 }
 
 TEST(TextLayout, WholeTextPivotFollowsTheLaidOutText) {

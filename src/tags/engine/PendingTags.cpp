@@ -14,28 +14,9 @@ const std::vector<std::string>& CPendingTagsModule::Names() {
       // game saves
       "save",
       "load",
-      // message layers and text
-      "chgmsg",
-      "/chgmsg",
-      "font",
-      "/font",
-      "fontinit",
-      "fontdefault",
-      "ruby",
-      "/ruby",
-      "link",
-      "/link",
-      "linkreset",
-      "linkenable",
-      "linkdisable",
-      "glyph",
-      "rt",
-      "scein",
-      "sceout",
       // backlog
       "backlog",
       "writebacklog",
-      "rp",
       // video
       "video",
   };

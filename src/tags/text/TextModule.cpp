@@ -63,10 +63,10 @@ std::shared_ptr<CFontRenderer> CTextModule::CreateFontRenderer() {
   return font;
 }
 
-std::shared_ptr<CTextRenderer> CTextModule::CreateTextRenderer() {
+std::shared_ptr<CLinkableTextRenderer> CTextModule::CreateTextRenderer() {
   // Without a screen the characters still measure; they draw nowhere.
   if (!layers_) layers_ = std::make_shared<CLayerFactory>(nullptr, nullptr);
-  auto renderer = std::make_shared<CTextRenderer>(CreateFontRenderer(), layers_);
+  auto renderer = std::make_shared<CLinkableTextRenderer>(CreateFontRenderer(), layers_, surfaces_);
   if (engine_) {
     renderer->SetEncoding(engine_->Encoding());
     renderer->SetRandomSeed(static_cast<uint32_t>(engine_->NextRandom()));

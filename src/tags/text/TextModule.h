@@ -11,7 +11,7 @@
 #include "platform/FontFinder.h"
 #include "text/FallbackFaces.h"
 #include "text/FontRenderer.h"
-#include "text/TextRenderer.h"
+#include "text/LinkableTextRenderer.h"
 
 namespace sorbeth {
 
@@ -29,8 +29,8 @@ class CTextModule : public IEngineModule {
   // A font with the three back ends in their order (font file, ".rft", installed font) and the
   // shared fallback faces, in the engine's encoding.
   std::shared_ptr<CFontRenderer> CreateFontRenderer();
-  // A text renderer with a font of its own, in the engine's encoding.
-  std::shared_ptr<CTextRenderer> CreateTextRenderer();
+  // A text renderer (with links) with a font of its own, in the engine's encoding.
+  std::shared_ptr<CLinkableTextRenderer> CreateTextRenderer();
 
   // The renderer of the current message layer, which `prohibit` acts on.
   void SetCurrentRenderer(std::shared_ptr<CTextRenderer> renderer) {
