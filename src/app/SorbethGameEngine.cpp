@@ -12,6 +12,7 @@
 #include "tags/net/NetModule.h"
 #include "tags/lua/LuaModule.h"
 #include "tags/sound/SoundModule.h"
+#include "tags/video/VideoModule.h"
 
 namespace sorbeth {
 
@@ -107,7 +108,8 @@ std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& wind
   } else {
     players = std::make_shared<CAlSoundFactory>(SharedClock());
   }
-  engine.AddModule(std::make_unique<CSoundModule>(std::move(players)));
+  engine.AddModule(std::make_unique<CSoundModule>(players));
+  engine.AddModule(std::make_unique<CVideoModule>(players, CVideoSetup::FromConfiguration()));
   engine.AddModule(std::make_unique<CNetModule>(CNetSetup::FromConfiguration()));
   engine.AddModule(std::make_unique<CLuaModule>(&input));
   engine.AddModule(std::make_unique<CPendingTagsModule>());

@@ -37,8 +37,6 @@ const std::vector<std::string>& CPendingTagsModule::Names() {
       "backlog",
       "writebacklog",
       "rp",
-      // video
-      "video",
   };
   return kPending;
 }
