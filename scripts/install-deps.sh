@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every build, run and test dependency from Debian's packages.
-# Idempotent and silent when nothing is missing.
+# Idempotent and silent when nothing is missing. Extra sets on request: "fuzz" adds clang and its
+# fuzzer runtime for scripts/fuzz.sh (the normal build and ./test.sh do not need them).
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base x11-utils xdotool
   imagemagick ffmpeg sox vorbis-tools espeak-ng python3 openssl
 )
+for set in "$@"; do
+  case "$set" in
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "install-deps: unknown set \"$set\" (known: fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -86,7 +86,7 @@ void ApplyLogOptions(const CHeadlessOptions& options, CDynamicVariables& config)
 // Files named on the command line are relative to the folder the program was started from; the
 // game folder becomes the working directory later, so they are made absolute first.
 CDynamicVariables::StringMap AbsoluteFileArguments(CDynamicVariables::StringMap arguments) {
-  for (const char* name : {"dumpvars", "log", "capture", "input"}) {
+  for (const char* name : {"dumpvars", "log", "capture", "input", "stats"}) {
     auto it = arguments.find(name);
     if (it == arguments.end() || it->second.empty()) continue;
     std::error_code ec;

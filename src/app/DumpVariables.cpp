@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "file/AtomicFile.h"
 #include "script/Variables.h"
 
 namespace sorbeth {
@@ -63,10 +64,7 @@ std::string VariablesToJson(CVariables& variables, TextEncoding encoding) {
 
 bool DumpVariables(CVariables& variables, TextEncoding encoding, const std::string& path) {
   const std::string json = VariablesToJson(variables, encoding);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return true;
-  const bool failed = std::fwrite(json.data(), 1, json.size(), file) != json.size();
-  return (std::fclose(file) != 0) || failed;
+  return WriteFileAtomically(path, json);
 }
 
 }  // namespace sorbeth

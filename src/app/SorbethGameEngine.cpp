@@ -9,9 +9,10 @@
 #include "tags/display/ScreenModule.h"
 #include "tags/engine/EngineTagsModule.h"
 #include "tags/engine/InputModule.h"
-#include "tags/net/NetModule.h"
 #include "tags/lua/LuaModule.h"
+#include "tags/net/NetModule.h"
 #include "tags/sound/SoundModule.h"
+#include "tags/text/TextModule.h"
 #include "tags/video/VideoModule.h"
 
 namespace sorbeth {
@@ -111,6 +112,7 @@ std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& wind
   engine.AddModule(std::make_unique<CSoundModule>(players));
   engine.AddModule(std::make_unique<CVideoModule>(players, CVideoSetup::FromConfiguration()));
   engine.AddModule(std::make_unique<CNetModule>(CNetSetup::FromConfiguration()));
+  engine.AddModule(std::make_unique<CTextModule>());
   engine.AddModule(std::make_unique<CLuaModule>(&input));
   engine.AddModule(std::make_unique<CPendingTagsModule>());
   return game;

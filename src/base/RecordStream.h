@@ -5,9 +5,9 @@
 // the fields were written. Fields written under key 0 have no table entry and are read in
 // sequence. A record written with keyed mode off has no table at all.
 //
-// Field encodings: int 4 bytes; bool 1 byte; string = int length + bytes; nested record = int
-// length + a complete record of its own; list/queue/stack/set = int count + elements under key 0;
-// map = int count + key and value of each entry under key 0, in ascending key order.
+// Field encodings: int 4 bytes; bool and byte 1 byte; string = int length + bytes; nested record =
+// int length + a complete record of its own; list/queue/stack/set = int count + elements under key
+// 0; map = int count + key and value of each entry under key 0, in ascending key order.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +67,7 @@ class CRecordStream {
   void Encode(int32_t value) { stream_.WriteInt(value); }
   void Encode(uint32_t value) { stream_.WriteInt(static_cast<int32_t>(value)); }
   void Encode(bool value) { stream_.WriteBool(value); }
+  void Encode(uint8_t value) { stream_.Write(&value, 1); }
   void Encode(const std::string& value);
   void Encode(const ISerializable& value);
   template <class T>
@@ -75,6 +76,7 @@ class CRecordStream {
   bool Decode(int32_t& value) { return stream_.ReadInt(value); }
   bool Decode(uint32_t& value);
   bool Decode(bool& value) { return stream_.ReadBool(value); }
+  bool Decode(uint8_t& value) { return stream_.Read(&value, 1); }
   bool Decode(std::string& value);
   bool Decode(ISerializable& value);
   template <class T>

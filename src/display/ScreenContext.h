@@ -103,6 +103,9 @@ class CScreenContext {
   CSorbethLayer::Ptr FindLayer(const std::string& id) const { return root_->FindLayer(id); }
   ILayerFactory& GetLayerFactory() { return *layerFactory_; }
   ISurfaceFactory& GetSurfaceFactory() { return *surfaceFactory_; }
+  // The factories for objects that keep them (the text of message layers).
+  const std::shared_ptr<ILayerFactory>& SharedLayerFactory() const { return layerFactory_; }
+  const std::shared_ptr<ISurfaceFactory>& SharedSurfaceFactory() const { return surfaceFactory_; }
   const std::shared_ptr<CSurfaceManager>& GetSurfaceManager() const { return surfaces_; }
   const std::shared_ptr<CGraphicLoaders>& GetLoaders() const { return loaders_; }
   IGraphicRenderer& GetRenderer() { return *selection_.renderer; }

@@ -13,7 +13,7 @@ namespace {
 constexpr char kMagic[3] = {'B', 'O', 'W'};
 constexpr size_t kHeaderSize = 8;
 
-int32_t ReadInt32(const std::string& bytes, size_t at) {
+int32_t ReadInt32(std::string_view bytes, size_t at) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
   return static_cast<int32_t>(v);
@@ -41,6 +41,10 @@ bool CSaveData::LoadFile(const std::string& name, char expectedKind) {
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) bytes.append(buffer, n);
   }
+  return LoadBytes(bytes, expectedKind);
+}
+
+bool CSaveData::LoadBytes(std::string_view bytes, char expectedKind) {
   if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0) {
     return true;
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/RecordStream.h"
@@ -37,6 +38,8 @@ class CSaveData {
   // changing any state, when the file is missing, shorter than its header, not a save file, of an
   // unsupported version or of the wrong kind.
   bool LoadFile(const std::string& name, char expectedKind = 0);
+  // Applies the bytes of a save file as LoadFile does.
+  bool LoadBytes(std::string_view bytes, char expectedKind = 0);
 
   // saveg.dat when forced or when a "g." variable changed; system.dat when an "s." variable did.
   void WritePersistent(bool force);

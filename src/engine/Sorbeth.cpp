@@ -4,7 +4,6 @@
 
 #include "anim/TweenRegistry.h"
 #include "base/DynamicVariables.h"
-#include "base/Ini.h"
 #include "base/Log.h"
 #include "engine/SaveData.h"
 #include "file/GameFile.h"
@@ -44,13 +43,7 @@ CSorbeth::CSorbeth(CEngineSetup setup)
   variables_ = std::make_unique<CSorbethVariables>();
   saveData_ = std::make_unique<CSaveData>(*this, setup_.saveDataPath);
   scripts_.SetReader(ReadGameFile);
-  scripts_.SetTagConfigLoader([](const std::string& bytes, TextEncoding encoding) -> TagConfig {
-    auto ini = std::make_shared<CIni>();
-    ini->Parse(bytes, encoding);
-    return [ini](const std::string& section, const std::string& key) {
-      return ini->ReadString(section, key, "");
-    };
-  });
+  scripts_.SetTagConfigLoader(TagConfigFromIni);
   CLog::Instance().SetCallDepth([this] { return static_cast<int>(callStack_.size()); });
   keyConfig_.BindDefaults();
 }

@@ -122,14 +122,23 @@ bool ReadArchive(CArchiveReader& reader) {
 
 }  // namespace
 
+bool ReadArchiveIndex(CFile& file, uint32_t holder, CArchiveEntries& entries) {
+  CArchiveReader reader{file, file.GetSize(), holder, entries};
+  return reader.fileSize < 0 || ReadArchive(reader);
+}
+
+void AddArchivePart(CArchiveEntries& entries, const CArchiveEntries& part) {
+  // A later part replaces what earlier parts and the archive itself said about a name.
+  for (const auto& [name, entry] : part) entries.insert_or_assign(name, entry);
+}
+
 bool LoadArchiveIntoTable(const std::string& path, bool isPart) {
   CArchiveTable& table = CArchiveTable::Instance();
   if (table.Find(path)) return false;
   CFile file;
   if (file.Open(path)) return true;
   CArchiveEntries& entries = table.Insert(path);
-  CArchiveReader reader{file, file.GetSize(), table.HolderId(path), entries};
-  if (reader.fileSize < 0 || ReadArchive(reader)) return true;
+  if (ReadArchiveIndex(file, table.HolderId(path), entries)) return true;
   file.Close();
   if (isPart) return false;
 
@@ -138,8 +147,7 @@ bool LoadArchiveIntoTable(const std::string& path, bool isPart) {
     std::snprintf(suffix, sizeof(suffix), ".%03d", number);
     const std::string partPath = path + suffix;
     if (LoadArchiveIntoTable(partPath, true)) continue;
-    // A later part replaces what earlier parts and the archive itself said about a name.
-    for (const auto& [name, entry] : *table.Find(partPath)) entries.insert_or_assign(name, entry);
+    AddArchivePart(entries, *table.Find(partPath));
   }
   return false;
 }

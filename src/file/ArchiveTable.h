@@ -60,6 +60,14 @@ class CArchiveTable {
 // Reads the archive at `path` into the table (see CPackFile::LoadArchive). True on failure.
 bool LoadArchiveIntoTable(const std::string& path, bool isPart);
 
+class CFile;
+// Reads the index of the archive in `file` (the format in PackFile.h) into `entries`, each entry
+// held by `holder`. True when the file is no archive; `entries` then keeps what was read before
+// the damage.
+bool ReadArchiveIndex(CFile& file, uint32_t holder, CArchiveEntries& entries);
+// Adds the entries of a numbered part to its archive's, replacing those of the same name.
+void AddArchivePart(CArchiveEntries& entries, const CArchiveEntries& part);
+
 // The cache clearing of the `file` tag: empties the archive table, the missing-name set and the
 // cached directory listings of the case-insensitive disk lookup. Every archive is read again on
 // its next use.

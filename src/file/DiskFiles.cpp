@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/TextCodec.h"
+#include "file/AtomicFile.h"
 
 namespace sorbeth {
 namespace {
@@ -222,7 +223,7 @@ bool IsSameDiskFile(FILE* first, FILE* second) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool CreateForWriting(const std::string& path, FileStream* stream) {
+std::string DiskPathForWriting(const std::string& path) {
   std::string name = path;
   std::replace(name.begin(), name.end(), '/', '\\');
   // A Shift_JIS name is written under its UTF-8 spelling, which an open finds as well.
@@ -231,60 +232,47 @@ bool CreateForWriting(const std::string& path, FileStream* stream) {
   const std::string diskPath = ToDiskSeparators(name);
   std::string target;
   if (!ResolveIgnoringCase(diskPath, true, target)) target = diskPath;
-  FileStream created(std::fopen(target.c_str(), "wb"));
+  return target;
+}
+
+bool CreateForWriting(const std::string& path, FileStream* stream) {
+  FileStream created(std::fopen(DiskPathForWriting(path).c_str(), "wb"));
   if (!created) return true;
   if (stream) *stream = std::move(created);
   return false;
 }
 
-CReplacingFile::~CReplacingFile() {
-  Discard();
-}
+CReplacingFile::CReplacingFile(std::string path) : path_(std::move(path)) {}
+
+CReplacingFile::~CReplacingFile() = default;
 
 bool CReplacingFile::Open() {
-  Discard();
-  std::string name = path_;
-  std::replace(name.begin(), name.end(), '/', '\\');
-  std::string utf8;
-  if (!IsValidUtf8(name) && !ConvertTextStrict(name, "CP932", "UTF-8", utf8)) name = utf8;
-  const std::string diskPath = ToDiskSeparators(name);
-  if (!ResolveIgnoringCase(diskPath, true, target_)) target_ = diskPath;
-  temporary_ = target_ + ".tmp";
-  stream_.reset(std::fopen(temporary_.c_str(), "wb"));
-  failed_ = !stream_;
-  return failed_;
+  file_ = std::make_unique<CAtomicFile>();
+  if (file_->Begin(DiskPathForWriting(path_))) file_.reset();
+  return !file_;
 }
 
 bool CReplacingFile::Write(std::string_view bytes) {
-  if (!stream_) return true;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stream_.get()) != bytes.size()) failed_ = true;
-  return failed_;
+  return !file_ || file_->Write(bytes.data(), bytes.size());
 }
 
 bool CReplacingFile::Commit() {
-  if (!stream_) return true;
-  bool failed = failed_;
-  failed = std::fflush(stream_.get()) != 0 || failed;
-  failed = fsync(fileno(stream_.get())) != 0 || failed;
-  failed = std::fclose(stream_.release()) != 0 || failed;
-  // Only a complete copy replaces the old file; a failed write leaves the old one untouched.
-  if (failed || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    unlink(temporary_.c_str());
-    return true;
-  }
+  if (!file_) return true;
+  const bool failed = file_->Commit();
+  file_.reset();
+  if (failed) return true;
   Cache().Clear();
   return false;
 }
 
 void CReplacingFile::Discard() {
-  if (!stream_) return;
-  stream_.reset();
-  unlink(temporary_.c_str());
+  file_.reset();  // an uncommitted write is abandoned
 }
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
-  CReplacingFile file(path);
-  return file.Open() || file.Write(bytes) || file.Commit();
+  if (WriteFileAtomically(DiskPathForWriting(path), bytes)) return true;
+  Cache().Clear();
+  return false;
 }
 
 bool DeleteDiskFile(const std::string& name) {

@@ -20,6 +20,8 @@
 
 namespace sorbeth {
 
+class CAtomicFile;
+
 // `\` becomes `/`.
 std::string ToDiskSeparators(std::string_view name);
 
@@ -51,9 +53,12 @@ void ClearDirectoryCache();
 // it is closed at once and the file exists, empty.
 bool CreateForWriting(const std::string& path, FileStream* stream = nullptr);
 
+// The disk path CreateForWriting writes `path` under, after making its missing directories.
+std::string DiskPathForWriting(const std::string& path);
+
 // Writes `bytes` as the file `path` (names as for CreateForWriting) so that the file holds either
-// its old content or all of the new one, never a part: the bytes go to a temporary file in the same
-// directory, which is then renamed over the old file. Returns true on failure (the old file stays).
+// its old content or all of the new one, never a part (through CAtomicFile, AtomicFile.h).
+// Returns true on failure (the old file stays).
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // A file written piece by piece that replaces `path` (names as for ReplaceFileContents) only when
@@ -62,13 +67,13 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 // stays as it was. Operations return true on failure.
 class CReplacingFile {
  public:
-  explicit CReplacingFile(std::string path) : path_(std::move(path)) {}
+  explicit CReplacingFile(std::string path);
   ~CReplacingFile();
   CReplacingFile(const CReplacingFile&) = delete;
   CReplacingFile& operator=(const CReplacingFile&) = delete;
 
   bool Open();
-  bool IsOpen() const { return stream_ != nullptr; }
+  bool IsOpen() const { return file_ != nullptr; }
   bool Write(std::string_view bytes);
   bool Commit();
   // Drops what was written; the old file stays.
@@ -76,12 +81,8 @@ class CReplacingFile {
 
  private:
   std::string path_;
-  std::string target_;
-  std::string temporary_;
-  FileStream stream_;
-  bool failed_ = false;
+  std::unique_ptr<CAtomicFile> file_;  // the write under way, through the one atomic writer
 };
-
 // Removes the disk file `name` (relative to the current directory, same name adaptations as an
 // open). Returns true on failure.
 bool DeleteDiskFile(const std::string& name);

@@ -14,6 +14,11 @@ std::shared_ptr<CMemoryFile> CMemoryFile::OpenBytes(const std::string& name, std
   return file;
 }
 
+CMemoryFile::CMemoryFile(std::string bytes)
+    : files_(std::make_shared<const Files>(Files{{std::string(), std::move(bytes)}})) {
+  Open(std::string());
+}
+
 std::unique_ptr<CFile> CMemoryFile::Clone(bool copyState) const {
   auto clone = std::make_unique<CMemoryFile>(files_);
   if (copyState && bytes_) {
@@ -38,6 +43,7 @@ bool CMemoryFile::Open(const std::string& name) {
 size_t CMemoryFile::Read(void* buffer, size_t count) {
   if (!bytes_ || position_ >= static_cast<int64_t>(bytes_->size())) return 0;
   const size_t n = std::min(count, bytes_->size() - static_cast<size_t>(position_));
+  if (n == 0) return 0;  // a read of nothing may come with no buffer at all
   std::memcpy(buffer, bytes_->data() + position_, n);
   position_ += static_cast<int64_t>(n);
   return n;

@@ -16,6 +16,8 @@ class CMemoryFile : public CFile {
   using Files = std::map<std::string, std::string>;
 
   explicit CMemoryFile(std::shared_ptr<const Files> files) : files_(std::move(files)) {}
+  // A set of one file holding `bytes`, opened (a reader run on a byte buffer).
+  explicit CMemoryFile(std::string bytes);
   // A set of one file, `name` holding `bytes`, opened.
   static std::shared_ptr<CMemoryFile> OpenBytes(const std::string& name, std::string bytes);
 

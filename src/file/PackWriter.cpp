@@ -1,9 +1,5 @@
 #include "file/PackWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +10,7 @@
 #include "base/RecordStream.h"
 #include "base/TextCodec.h"
 #include "file/ArchiveKey.h"
+#include "file/AtomicFile.h"
 #include "file/DiskFiles.h"
 #include "file/PackEntry.h"
 
@@ -267,43 +264,21 @@ bool CPackWriter::WriteFile(const std::string& path, std::string& error,
                             const ProgressFunction& progress) const {
   CLayout layout;
   if (Plan(layout, error)) return true;
-  std::string temporary = path + ".tmp-XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) {
-    error = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
+  CAtomicFile output;
+  if (output.Begin(path)) {
+    error = output.Error();
     return true;
   }
-  // mkstemp makes the file private; an archive is as readable as any other file the user writes.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(descriptor, 0666 & ~mask);
-  FileStream output(fdopen(descriptor, "wb"));
-  if (!output) {
-    close(descriptor);
-    unlink(temporary.c_str());
-    error = "cannot write " + temporary;
+  if (Emit(
+          layout, [&](const char* data, size_t size) { return output.Write(data, size); }, error,
+          progress)) {
     return true;
   }
-  bool failed = Emit(
-      layout,
-      [&](const char* data, size_t size) {
-        return std::fwrite(data, 1, size, output.get()) != size;
-      },
-      error, progress);
-  if (!failed && (std::fflush(output.get()) != 0 || fsync(fileno(output.get())) != 0)) {
-    error = "cannot write the archive: " + std::string(std::strerror(errno));
-    failed = true;
+  if (output.Commit()) {
+    error = output.Error();
+    return true;
   }
-  if (std::fclose(output.release()) != 0 && !failed) {
-    error = "cannot write the archive: " + std::string(std::strerror(errno));
-    failed = true;
-  }
-  if (!failed && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
-    failed = true;
-  }
-  if (failed) unlink(temporary.c_str());
-  return failed;
+  return false;
 }
 
 }  // namespace sorbeth

@@ -15,17 +15,19 @@ namespace {
 struct CErrorManager {
   jpeg_error_mgr base;
   jmp_buf jump;
-  bool truncated;
 };
 
 [[noreturn]] void OnError(j_common_ptr info) {
   std::longjmp(reinterpret_cast<CErrorManager*>(info->err)->jump, 1);
 }
 
-// Warnings are not printed; a file that ends early is remembered.
+// Warnings are not printed. Image data that runs dry (at the end of the file, or at a marker met
+// inside the data) ends the decode at once as a failure: the decoder would otherwise make up the
+// rest of an image whose size only the header vouches for, up to a gigabyte of it. A file that
+// lacks only its end marker counts as ended early too, as the decoder reads ahead for it.
 void OnMessage(j_common_ptr info, int level) {
-  auto* errors = reinterpret_cast<CErrorManager*>(info->err);
-  if (level < 0 && errors->base.msg_code == JWRN_JPEG_EOF) errors->truncated = true;
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) OnError(info);
 }
 
 void OnOutput(j_common_ptr) {}
@@ -44,7 +46,6 @@ void PrepareJob(CDecodeJob& job) {
   job.errors.base.error_exit = OnError;
   job.errors.base.emit_message = OnMessage;
   job.errors.base.output_message = OnOutput;
-  job.errors.truncated = false;
 }
 
 constexpr uint64_t kMaxFileSize = uint64_t{1} << 30;
@@ -59,6 +60,9 @@ bool RunDecode(CDecodeJob& job, const uint8_t* data, size_t length, bool grey, I
   job.created = true;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return true;
+  // The whole file is in the source: a header that ends the file leaves no image data at all, so
+  // nothing is allocated for the image it declares.
+  if (info.src->bytes_in_buffer == 0) return true;
   const int width = static_cast<int>(info.image_width),
             height = static_cast<int>(info.image_height);
   ISurface::PIXEL_BITS bits = ISurface::PIXEL_A8;
@@ -78,6 +82,7 @@ bool RunDecode(CDecodeJob& job, const uint8_t* data, size_t length, bool grey, I
   if (alpha && (width != *outWidth || height != *outHeight)) return true;
   info.dct_method = JDCT_IFAST;
   info.do_fancy_upsampling = FALSE;
+  // A progressive file is read whole here, so one that runs dry fails before the surface exists.
   jpeg_start_decompress(&info);
   if (static_cast<int>(info.output_width) != width ||
       static_cast<int>(info.output_height) != height || info.output_components != bpp) {
@@ -97,9 +102,7 @@ bool RunDecode(CDecodeJob& job, const uint8_t* data, size_t length, bool grey, I
       for (int x = 0; x < width; ++x) row[x * 4 + 3] = a[x];
     }
   }
-  // A file that ended before its image data did fails (the decoder reads ahead, so a file that
-  // lacks only its end marker counts as ended early too).
-  if (info.output_scanline < info.output_height || job.errors.truncated) return true;
+  if (info.output_scanline < info.output_height) return true;
   jpeg_finish_decompress(&info);
   if (surface) surface->OnPixelsWritten();
   *outWidth = width;

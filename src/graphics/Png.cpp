@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace sorbeth {
@@ -13,9 +14,42 @@ namespace {
 }
 void OnWarning(png_structp, png_const_charp) {}
 
+uint32_t BigEndian32(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// The file as libpng reads it, front to back. It follows the chunk layout as the bytes pass, so
+// that a chunk whose length field claims more bytes than the file still holds is refused at its
+// header: libpng would otherwise allocate (and clear) the claimed length of a text chunk before
+// finding the file short.
+struct CPngSource {
+  IImageStream& stream;
+  uint64_t position;   // of the next byte libpng reads
+  uint64_t end;        // the file's size
+  uint64_t nextChunk;  // position of the next chunk header
+
+  uint64_t Remaining() const { return end > position ? end - position : 0; }
+};
+
+constexpr uint64_t kSignatureSize = 8;
+constexpr uint64_t kChunkHeaderSize = 8;
+constexpr uint64_t kChunkCrcSize = 4;
+
 void ReadFromStream(png_structp png, png_bytep data, size_t length) {
-  auto* stream = static_cast<IImageStream*>(png_get_io_ptr(png));
-  if (stream->Read(data, length) != length) png_error(png, "truncated file");
+  auto* source = static_cast<CPngSource*>(png_get_io_ptr(png));
+  if (source->stream.Read(data, length) != length) png_error(png, "truncated file");
+  const uint64_t start = source->position;
+  source->position += length;
+  // libpng reads each chunk header whole, in one read; look at every header this read holds.
+  while (source->nextChunk >= start && source->nextChunk + kChunkHeaderSize <= source->position) {
+    const uint64_t header = source->nextChunk;
+    const uint64_t chunkLength = BigEndian32(data + (header - start));
+    const uint64_t dataStart = header + kChunkHeaderSize;
+    if (dataStart + chunkLength + kChunkCrcSize > source->end) {
+      png_error(png, "chunk longer than the rest of the file");
+    }
+    source->nextChunk = dataStart + chunkLength + kChunkCrcSize;
+  }
 }
 
 void WriteToString(png_structp png, png_bytep data, size_t length) {
@@ -24,6 +58,23 @@ void WriteToString(png_structp png, png_bytep data, size_t length) {
 }
 
 void FlushNothing(png_structp) {}
+
+constexpr uint64_t kMaxDeflateRatio = 1032;
+// Text may inflate beyond the file's own size, but not without bound.
+constexpr uint64_t kMinTextLimit = 64 * 1024;
+constexpr uint64_t kMaxTextLimit = 8 * 1024 * 1024;
+
+// Limits that follow from the file: no chunk is cached and no text inflated beyond what the file
+// could plausibly hold, and the ancillary chunks the engine never uses (colour profiles, gamma,
+// histograms, private chunks...) are skipped as they pass, without being read into memory. The
+// palette's transparency and the text chunks are still read.
+void LimitAllocations(png_structp png, uint64_t fileBytes) {
+  png_set_chunk_malloc_max(png, std::clamp(fileBytes, kMinTextLimit, kMaxTextLimit));
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  static const png_byte kTextChunks[] = {'t', 'E', 'X', 't', 0,   'z', 'T', 'X',
+                                         't', 0,   'i', 'T', 'X', 't', 0};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kTextChunks, 3);
+}
 
 }  // namespace
 
@@ -67,8 +118,11 @@ bool CPng::Decode(ISurface* surface, IImageStream& stream) {
 bool CPng::DecodeSteps(void* pngHandle, void* infoHandle, ISurface* surface, IImageStream& stream) {
   auto png = static_cast<png_structp>(pngHandle);
   auto info = static_cast<png_infop>(infoHandle);
+  const uint64_t start = stream.Tell();
+  CPngSource source{stream, start, stream.GetSize(), start + kSignatureSize};
   if (setjmp(png_jmpbuf(png))) return true;
-  png_set_read_fn(png, &stream, ReadFromStream);
+  png_set_read_fn(png, &source, ReadFromStream);
+  LimitAllocations(png, source.Remaining());
   png_read_info(png, info);
   CollectText(png, info);
   if (!surface) return false;
@@ -110,6 +164,10 @@ bool CPng::DecodeSteps(void* pngHandle, void* infoHandle, ISurface* surface, IIm
   png_set_bgr(png);
   const int bpp = BytesPerPixel(bits);
   if (uint64_t{width} * height * bpp > ISurface::kMaxBufferSize) return true;
+  // Deflate turns one byte into at most 1032, so the rest of the file bounds the image data it
+  // can hold; a header that claims more is refused before the surface is allocated.
+  const uint64_t imageBits = uint64_t{width} * height * png_get_channels(png, info) * depth;
+  if (imageBits / 8 > kMaxDeflateRatio * source.Remaining()) return true;
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != size_t{width} * bpp) return true;

@@ -1,8 +1,8 @@
 #include "graphics/PngFile.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "file/AtomicFile.h"
 #include "graphics/Png.h"
 #include "graphics/Surface.h"
 
@@ -18,10 +18,7 @@ bool WritePngFile(const std::string& path, int width, int height, int pitch, con
   std::string png;
   CPng encoder;
   if (encoder.Save(&surface, png, -1)) return true;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return true;
-  const bool failed = std::fwrite(png.data(), 1, png.size(), file) != png.size();
-  return (std::fclose(file) != 0) || failed;
+  return WriteFileAtomically(path, png);
 }
 
 }  // namespace sorbeth

@@ -1,8 +1,8 @@
 #include "graphics/Screenshot.h"
 
 #include <cstring>
-#include <fstream>
 
+#include "file/AtomicFile.h"
 #include "graphics/Png.h"
 
 namespace sorbeth {
@@ -124,11 +124,8 @@ bool WriteScreenshotFile(const std::filesystem::path& saveDirectory, const std::
   const std::filesystem::path path = saveDirectory / relative;
   std::error_code error;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return true;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return !out;
+  // A screenshot replaces an older one of the same name only once it is whole.
+  return WriteFileAtomically(path.string(), bytes);
 }
 
 }  // namespace sorbeth

@@ -1,9 +1,11 @@
 #include "script/SorbethParser.h"
 
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
+#include "base/Ini.h"
 #include "base/Numbers.h"
 #include "script/ParserMessages.h"
 
@@ -60,6 +62,14 @@ const std::string& Value(const CScriptParser::Attributes& attributes, const char
 }
 
 }  // namespace
+
+TagConfig TagConfigFromIni(const std::string& bytes, TextEncoding encoding) {
+  auto ini = std::make_shared<CIni>();
+  ini->Parse(bytes, encoding);
+  return [ini](const std::string& section, const std::string& key) {
+    return ini->ReadString(section, key, "");
+  };
+}
 
 CSorbethParser::CSorbethParser(TextEncoding encoding, TagConfig tagConfig)
     : CScriptParser(encoding), tagConfig_(std::move(tagConfig)) {

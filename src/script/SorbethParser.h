@@ -19,6 +19,9 @@ namespace sorbeth {
 // string when the configuration has no such entry.
 using TagConfig = std::function<std::string(const std::string& section, const std::string& key)>;
 
+// The tag configuration of the text of a tag.ini in `encoding`.
+TagConfig TagConfigFromIni(const std::string& bytes, TextEncoding encoding);
+
 class CSorbethParser : public CScriptParser {
  public:
   // `tagConfig` is empty when the game has no tag configuration.

@@ -2,6 +2,7 @@
 
 #include "engine/EngineHarness.h"
 #include "engine/SaveData.h"
+#include "support/ProcessProbes.h"
 
 namespace sorbeth::test {
 namespace {
@@ -154,11 +155,16 @@ TEST_F(PersistentFiles, AFailedWriteKeepsTheOldFile) {
   ASSERT_FALSE(h.Boot());
   h.Frame();
   const std::string old = SystemFile();
-  // A folder where the temporary file would go makes the write fail.
-  std::filesystem::create_directory(h.SaveDir() / "system.dat.tmp");
-  h.engine->Variables().SetInt("s.bgmvol", 7);
-  h.engine->WritePersistent(false);
+  {
+    // Files may not grow beyond a few bytes: the write fails part way.
+    CFileSizeLimit limit(4);
+    h.engine->Variables().SetInt("s.bgmvol", 7);
+    h.engine->WritePersistent(false);
+  }
   EXPECT_EQ(SystemFile(), old);
+  for (const auto& entry : std::filesystem::directory_iterator(h.SaveDir())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ TEST(VarSystem, RandomStaysInItsRange) {
       ASSERT_LE(value, range.high);
       seen.insert(value);
     }
-    if (range.high - range.low == 5) {
+    if (int64_t{range.high} - range.low == 5) {
       EXPECT_EQ(seen.size(), 6u);
     }
   }

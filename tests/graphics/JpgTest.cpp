@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-// clang-format off
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
-
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -13,6 +8,9 @@
 #include "GraphicsTestSupport.h"
 #include "graphics/Jpg.h"
 #include "graphics/Png.h"
+#include "support/HostileImages.h"
+#include "support/JpegEncoder.h"
+#include "support/ProcessProbes.h"
 #include "support/TestSupport.h"
 
 namespace sorbeth {
@@ -29,32 +27,7 @@ bool Decode(const std::string& bytes, ISurface& out) {
   return CJpg().Load(&out, stream);
 }
 
-// Encodes interleaved samples (1 or 3 components) with libjpeg.
-std::string EncodeJpeg(int width, int height, int components, const std::vector<uint8_t>& samples) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = components;
-  info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(&samples[size_t(info.next_scanline) * width * components]);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return out;
-}
+using test::EncodeJpeg;
 
 std::vector<uint8_t> Gradient(int width, int height, int components, int seed) {
   std::vector<uint8_t> v;
@@ -233,6 +206,59 @@ TEST(Jpg, ImagesOfMoreThanOneGibibyteAreRefusedBeforeAllocating) {
   CSurface s;
   EXPECT_TRUE(Decode(bytes, s));
   EXPECT_EQ(s.GetLine(0), nullptr);
+}
+
+// The frame header's size set to `width` x `height`.
+std::string WithFrameSize(std::string bytes, uint16_t width, uint16_t height) {
+  size_t sof = bytes.find("\xFF\xC0");
+  if (sof == std::string::npos) sof = bytes.find("\xFF\xC2");
+  EXPECT_NE(sof, std::string::npos);
+  bytes[sof + 5] = static_cast<char>(height >> 8), bytes[sof + 6] = static_cast<char>(height);
+  bytes[sof + 7] = static_cast<char>(width >> 8), bytes[sof + 8] = static_cast<char>(width);
+  return bytes;
+}
+
+TEST(Jpg, FilesThatRunDryFailWithinAFewMegabytes) {
+  // Each header declares up to 1 GiB of pixels; the bytes behind it fill a few rows at most. A file
+  // with some image data still maps its surface (or a progressive file its coefficients) before
+  // the data runs dry, which costs nothing until written, except the sanitizer's shadow of it.
+  const int64_t bound = (test::kUnderAddressSanitizer ? 300 : 50) << 20;
+  const std::vector<uint8_t> pixels = Gradient(16, 16, 3, 0);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"104-byte header of 16383 x 16383", test::JpegHeaderWithoutData(16383, 16383)},
+      {"104-byte header of 27407 x 9231", test::JpegHeaderWithoutData(27407, 9231)},
+      {"16 x 16 of data under a 16383 x 16383 header",
+       WithFrameSize(EncodeJpeg(16, 16, 3, pixels), 16383, 16383)},
+      {"progressive, 16 x 16 of data under a 16383 x 16383 header",
+       WithFrameSize(EncodeJpeg(16, 16, 3, pixels, true), 16383, 16383)},
+  };
+  ASSERT_EQ(cases[0].bytes.size(), 104u);
+  for (const Case& c : cases) {
+    const test::CPeakMemoryRun run = test::MeasurePeakMemory([&] {
+      CSurface s;
+      return Decode(c.bytes, s);
+    });
+    ASSERT_TRUE(run.ran) << c.name;
+    EXPECT_TRUE(run.result) << c.name << ": not refused";
+    EXPECT_LT(run.peakGrowth, bound) << c.name;
+  }
+}
+
+TEST(Jpg, LargeImagesStillLoad) {
+  const int side = 8192;
+  std::vector<uint8_t> grey(size_t(side) * side);
+  for (size_t i = 0; i < grey.size(); ++i)
+    grey[i] = static_cast<uint8_t>(i / side / 64 + i % side / 64);
+  const std::string bytes = EncodeJpeg(side, side, 1, grey);
+  grey = {};
+  CSurface s;
+  ASSERT_FALSE(Decode(bytes, s));
+  EXPECT_EQ(s.GetWidth(), side);
+  EXPECT_EQ(s.GetHeight(), side);
+  EXPECT_NEAR(s.GetLine(side - 1)[side - 1], 254, 4);
 }
 
 TEST(Jpg, AlphaPlaneFillsTheFourthByte) {

@@ -8,6 +8,8 @@
 
 #include "GraphicsTestSupport.h"
 #include "graphics/Png.h"
+#include "support/HostileImages.h"
+#include "support/ProcessProbes.h"
 #include "support/TestSupport.h"
 
 namespace sorbeth {
@@ -367,6 +369,69 @@ TEST(Png, ImagesOfMoreThanOneGibibyteAreRefusedBeforeAllocating) {
   EXPECT_TRUE(Decode(WithSize(SmallRgba(false), 40000, 40000), s));
   EXPECT_EQ(s.GetLine(0), nullptr);
   EXPECT_TRUE(Decode(WithSize(SmallRgba(false), 20, 20), s));  // too little data for the size
+}
+
+// ---- hostile files: what the bytes hold bounds the work, not what the header claims
+// ---------------------------------------------------------------------------------------------
+
+constexpr int64_t kHostileMemoryBound = int64_t{50} << 20;
+
+TEST(Png, HeadersClaimingMoreThanTheFileHoldsFailWithinAFewMegabytes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool wholeFile;
+  } cases[] = {{"text chunk of 2 GiB, streamed", test::PngWithHugeTextChunk(), false},
+               {"text chunk of 2 GiB, whole file", test::PngWithHugeTextChunk(), true},
+               {"16383 x 16383 from 9 bytes of data", test::PngWithTinyImageData(), false}};
+  for (const Case& c : cases) {
+    const test::CPeakMemoryRun run = test::MeasurePeakMemory([&] {
+      CPng png;
+      png.SetReadWholeFile(c.wholeFile);
+      CSurface s;
+      return Decode(c.bytes, s, png) && s.GetLine(0) == nullptr;
+    });
+    ASSERT_TRUE(run.ran) << c.name;
+    EXPECT_TRUE(run.result) << c.name << ": not refused, or refused after allocating";
+    EXPECT_LT(run.peakGrowth, kHostileMemoryBound) << c.name;
+  }
+}
+
+TEST(Png, ChunksTheEngineDoesNotUseAreSkippedAndTextIsKept) {
+  // A colour profile and a private chunk larger than libpng's own allocation limit, between the
+  // header and the image data: skipped as they pass; the text before and after the image stays.
+  CPngFixture fixture = Fixture(PNG_COLOR_TYPE_GRAY, 8, false, 2, 2, {0, 85, 170, 255});
+  const std::string plain = WritePng(fixture);
+  const size_t idat = plain.find("IDAT") - 4;
+  std::string extra;
+  test::AppendPngChunk(extra, "tEXt", std::string("Title\0a", 7), 7);
+  test::AppendPngChunk(extra, "iCCP", std::string("p\0\0", 3) + std::string(9 << 20, 'x'),
+                       3 + (9 << 20));
+  test::AppendPngChunk(extra, "prVt", std::string(9 << 20, 'y'), 9 << 20);
+  std::string tail;
+  test::AppendPngChunk(tail, "tEXt", std::string("Note\0b", 6), 6);
+  const size_t iend = plain.size() - 12;
+  const std::string bytes =
+      plain.substr(0, idat) + extra + plain.substr(idat, iend - idat) + tail + plain.substr(iend);
+  CPng png;
+  CSurface s;
+  ASSERT_FALSE(Decode(bytes, s, png));
+  EXPECT_EQ(s.GetLine(1)[1], 255);
+  EXPECT_EQ(png.GetTextMap(), (CPng::TextMap{{"Title", "a"}, {"Note", "b"}}));
+}
+
+TEST(Png, TheMostCompressibleLargeImageStillLoads) {
+  // 8192 x 8192 of one grey at the strongest compression comes close to deflate's limit of 1032
+  // bytes from one, the bound the loader checks the image data against.
+  CSurface source;
+  ASSERT_FALSE(source.Init(8192, 8192, ISurface::PIXEL_A8, 0));
+  std::string bytes;
+  ASSERT_FALSE(CPng().Save(&source, bytes, 9));
+  CSurface s;
+  ASSERT_FALSE(Decode(bytes, s));
+  EXPECT_EQ(s.GetWidth(), 8192);
+  EXPECT_EQ(s.GetHeight(), 8192);
+  EXPECT_EQ(s.GetLine(8191)[8191], 0);
 }
 
 // ---- encoding

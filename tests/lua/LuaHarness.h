@@ -2,6 +2,7 @@
 // a fake desktop, on a game in a temporary folder.
 #pragma once
 
+#include <map>
 #include <set>
 
 #include "engine/EngineHarness.h"
@@ -13,12 +14,26 @@ namespace sorbeth::test {
 class CFakeDesktop : public IInputSource {
  public:
   bool IsKeyDown(int key) const override { return down.count(key) != 0; }
+  // Tests put keys into `down` by hand: a key seen down after being seen up counts one press.
+  uint32_t PressCount(int key) const override {
+    const bool isDown = IsKeyDown(key);
+    if (isDown && !seenDown_.count(key)) ++presses_[key];
+    if (isDown)
+      seenDown_.insert(key);
+    else
+      seenDown_.erase(key);
+    return presses_[key];
+  }
   bool IsForeground() const override { return true; }
   bool ButtonsSwapped() const override { return false; }
   PixelPoint CursorPosition() const override { return pointer; }
   PixelSize ClientSize() const override { return {640, 480}; }
   std::set<int> down;
   PixelPoint pointer{0, 0};
+
+ private:
+  mutable std::set<int> seenDown_;
+  mutable std::map<int, uint32_t> presses_;
 };
 
 class CLuaHarness : public CGameFolderFixture {

@@ -125,6 +125,22 @@ TEST(SoundTags, EffectsStartAtTheirGainVariableAndTheEmptyIdIsOneSharedChannel) 
   EXPECT_EQ(h.State().EffectKey(""), 3);
 }
 
+TEST(SoundTags, TheVarSoundInfoSeesTheMusicAndEveryEffectChannel) {
+  CSoundHarness h(
+      "[splay file=bgm][var name=s.segain.se1 data=250][seplay id=se1 file=bgm]"
+      "[seplay id=se2 file=short][stop]");
+  h.Tick();
+  h.engine->Execute(
+      CScriptBlock(CScriptBlock::Tag, 1, "var", {{"name", "r"}, {"system", "get_sound_info"}}),
+      false);
+  EXPECT_EQ(h.Var("r.playing"), "1");
+  EXPECT_EQ(h.Var("r.size"), "2");
+  EXPECT_EQ(h.Var("r.0.id"), "se1");
+  EXPECT_EQ(h.Var("r.0.playing"), "1");
+  EXPECT_EQ(h.Var("r.0.gain"), "250");
+  EXPECT_EQ(h.Var("r.1.id"), "se2");
+}
+
 TEST(SoundTags, AMissingFileLogsTheScenarioMessageAndTheScenarioGoesOn) {
   CSoundHarness h(
       "[splay file=nosuch][seplay id=a file=\"x.wav\"]"

@@ -10,12 +10,6 @@
 #include "platform/sdl/SdlWindow.h"
 #include "support/TestSupport.h"
 
-// The D-Bus library keeps a buffer of its connection (opened by SDL for the input method) until
-// the process ends; it is not ours to free.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-
 namespace sorbeth {
 namespace {
 

@@ -118,6 +118,16 @@ bool CHeadlessOptions::Parse(const Arguments& arguments, std::string& error) {
       return Fail(error, "-loglevel needs a level of 0 or more");
     logLevel_ = level;
   }
+  if (const std::string* value = Find(arguments, "stats")) {
+    if (value->empty()) return Fail(error, "-stats needs a file");
+    statsPath_ = *value;
+  }
+  if (const std::string* value = Find(arguments, "stats-every")) {
+    auto every = ParsePositive(*value);
+    if (!every) return Fail(error, "-stats-every needs a frame count of 1 or more");
+    if (statsPath_.empty()) return Fail(error, "-stats-every needs -stats FILE");
+    statsEvery_ = *every;
+  }
   if (const std::string* value = Find(arguments, "dialog")) {
     if (*value == "yes") {
       dialogYes_ = true;
@@ -144,6 +154,8 @@ HeadlessWindowSettings CHeadlessOptions::WindowSettings(FrameWriter writeFrame) 
   settings.captureAt = captureAt_;
   settings.captureEvery = captureEvery_;
   settings.writeFrame = std::move(writeFrame);
+  settings.statsPath = statsPath_;
+  settings.statsEvery = statsEvery_;
   return settings;
 }
 

@@ -13,6 +13,8 @@
 //   -dumpvars FILE          at exit, the variables as JSON (written by the engine)
 //   -log FILE               the debug log to FILE as well; -loglevel N (default 3)
 //   -dialog yes|no          the answer to every Yes/No message box (default no)
+//   -stats FILE             every -stats-every N frames (default 1000), the line "FRAME RESIDENT
+//                           DESCRIPTORS": resident memory in bytes and open file descriptors
 #pragma once
 
 #include <functional>
@@ -47,6 +49,8 @@ struct HeadlessWindowSettings {
   std::set<int> captureAt;
   int captureEvery = 0;
   FrameWriter writeFrame;
+  std::string statsPath;  // empty: no statistics
+  int statsEvery = 0;
   // Receives the text of answered message boxes and of addresses not opened (one line each);
   // standard error when unset. The application binds it to the debug log.
   std::function<void(const std::string& line)> report;
@@ -59,6 +63,7 @@ class CHeadlessOptions {
  public:
   using Arguments = std::map<std::string, std::string>;
   static constexpr int kDefaultLogLevel = 3;
+  static constexpr int kDefaultStatsEvery = 1000;
 
   // Reads the switches; reads and parses the -input file. Returns true on failure with `error`
   // naming the switch (or the input file and line) and what is wrong.
@@ -75,6 +80,7 @@ class CHeadlessOptions {
   const std::string& LogPath() const { return logPath_; }
   int LogLevel() const { return logLevel_; }
   bool DialogYes() const { return dialogYes_; }
+  const std::string& StatsPath() const { return statsPath_; }
 
   // The settings of the headless window; `writeFrame` encodes the captured frames.
   HeadlessWindowSettings WindowSettings(FrameWriter writeFrame) const;
@@ -92,6 +98,8 @@ class CHeadlessOptions {
   std::string logPath_;
   int logLevel_ = kDefaultLogLevel;
   bool dialogYes_ = false;
+  std::string statsPath_;
+  int statsEvery_ = kDefaultStatsEvery;
 };
 
 }  // namespace sorbeth

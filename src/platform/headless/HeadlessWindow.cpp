@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/posix/ProcessStats.h"
+
 namespace sorbeth {
 
 CHeadlessWindow::CHeadlessWindow(std::shared_ptr<CVirtualClock> clock,
@@ -170,6 +172,10 @@ void CHeadlessWindow::Apply(WindowEvent& event) {
 void CHeadlessWindow::EndFrame() {
   ++frames_;
   if (settings_.ShouldCapture(frames_)) Capture();
+  if (!settings_.statsPath.empty() && settings_.statsEvery > 0 &&
+      frames_ % settings_.statsEvery == 0) {
+    WriteStats();
+  }
   if (clock_) clock_->Advance(1);
   if (settings_.frameLimit > 0 && frames_ >= settings_.frameLimit && !limitReached_) {
     limitReached_ = true;
@@ -195,6 +201,19 @@ void CHeadlessWindow::Capture() {
     std::fprintf(stderr, "sorbeth: cannot capture frame %d to %s%s\n", frames_,
                  path.string().c_str(), lastFrame_.empty() ? " (nothing presented yet)" : "");
   }
+}
+
+void CHeadlessWindow::WriteStats() {
+  // Opened at the first line and kept open, so that every line counts the same descriptors.
+  if (!stats_) stats_.reset(std::fopen(settings_.statsPath.c_str(), "w"));
+  if (!stats_) {
+    std::fprintf(stderr, "sorbeth: cannot write %s\n", settings_.statsPath.c_str());
+    settings_.statsPath.clear();
+    return;
+  }
+  std::fprintf(stats_.get(), "%d %lld %d\n", frames_, static_cast<long long>(ResidentMemoryBytes()),
+               OpenDescriptorCount());
+  std::fflush(stats_.get());
 }
 
 void CHeadlessWindow::Report(const std::string& line) const {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -77,6 +78,7 @@ class CHeadlessWindow : public IWindow {
   void Resize(PixelSize client, ResizeKind kind);
   void Apply(WindowEvent& event);
   void Capture();
+  void WriteStats();
   void Report(const std::string& line) const;
 
   std::shared_ptr<CVirtualClock> clock_;
@@ -95,6 +97,7 @@ class CHeadlessWindow : public IWindow {
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   int frames_ = 0;
   int captureFailures_ = 0;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> stats_{nullptr, &std::fclose};
   std::string title_;
   WindowPlacement placement_;
   PixelSize client_;

@@ -15,7 +15,6 @@ const std::vector<std::string>& CPendingTagsModule::Names() {
       "save",
       "load",
       // message layers and text
-      "prohibit",
       "chgmsg",
       "/chgmsg",
       "font",

@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "file/ArchiveTable.h"
+#include "file/AtomicFile.h"
 #include "file/DiskFiles.h"
 #include "file/PackFile.h"
 
@@ -29,17 +30,15 @@ FileCopyResult CopyGameFile(const std::string& source, const std::string& destin
       return FileCopyResult::kDestinationFailed;
     }
   }
-  FileStream output;
-  if (CreateForWriting(destination, &output)) return FileCopyResult::kDestinationFailed;
+  // The copy replaces the destination only once it is whole.
+  CAtomicFile output;
+  if (output.Begin(DiskPathForWriting(destination))) return FileCopyResult::kDestinationFailed;
   std::vector<char> buffer(kFileCopyChunkSize);
   while (size_t got = input.Read(buffer.data(), buffer.size())) {
-    if (std::fwrite(buffer.data(), 1, got, output.get()) != got) {
-      return FileCopyResult::kDestinationFailed;
-    }
+    if (output.Write(buffer.data(), got)) return FileCopyResult::kDestinationFailed;
     if (chunks) ++*chunks;
   }
-  // A destination that cannot take all the bytes is not a copy.
-  if (std::fclose(output.release()) != 0) return FileCopyResult::kDestinationFailed;
+  if (output.Commit()) return FileCopyResult::kDestinationFailed;
   return FileCopyResult::kCopied;
 }
 

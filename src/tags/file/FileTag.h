@@ -3,10 +3,11 @@
 // The interpreter registers RunFileTag as the handler of the tag `file`:
 //   [file command="copy" src="a/b.png" dst="save/b.png"]
 //     Opens `src` as a game file (disk first, then the archives) and copies all of its bytes to
-//     the disk file `dst`, created with CreateForWriting (missing directories are made, an
-//     existing file is truncated). Logs "<file>(<line>): ファイルが見つかりません。" when `src`
-//     cannot be opened, and "<file>(<line>): 書き込み先ファイルが作成できません。" when `dst`
-//     cannot be created or written.
+//     the disk file `dst`, named as CreateForWriting names it (missing directories are made) and
+//     written through a temporary file that replaces an existing `dst` only once whole. Logs
+//     "<file>(<line>): ファイルが見つかりません。" when `src` cannot be opened, and
+//     "<file>(<line>): 書き込み先ファイルが作成できません。" when `dst` cannot be created or
+//     written.
 //   [file command="delete" target="save/b.png"]
 //     Removes the disk file `target`; nothing is reported.
 //   [file command="clear_cache"]

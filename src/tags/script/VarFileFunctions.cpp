@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/TextEncoding.h"
 #include "engine/Sorbeth.h"
 #include "file/DiskFiles.h"
 #include "file/PackFile.h"
@@ -88,7 +89,7 @@ std::string ReplaceAll(const std::string& text, std::string_view pattern, std::s
       i += pattern.size();
       continue;
     }
-    size_t length = shiftJis ? CScriptParser::CharLength(kShiftJis, text[i]) : 1;
+    size_t length = shiftJis ? CharacterLength(kShiftJis, static_cast<unsigned char>(text[i])) : 1;
     length = std::min(std::max<size_t>(length, 1), text.size() - i);
     out.append(text, i, length);
     i += length;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "base/TextEncoding.h"
 #include "engine/Sorbeth.h"
 #include "script/ScriptParser.h"
 #include "script/SorbethVariables.h"
@@ -89,8 +90,7 @@ std::vector<std::string> Explode(std::string_view source, std::string_view delim
                                  std::string_view escape, TextEncoding encoding) {
   std::vector<std::string> elements(1);
   auto characterAt = [&](size_t i) {
-    const size_t length =
-        CScriptParser::CharLength(encoding, static_cast<unsigned char>(source[i]));
+    const size_t length = CharacterLength(encoding, static_cast<unsigned char>(source[i]));
     return source.substr(i, std::max<size_t>(1, length));
   };
   size_t i = 0;

@@ -62,4 +62,11 @@ void CSoundModule::ReplayRemembered() {
   for (const auto& [id, command] : remembered.effects) engine_->Execute(command, true);
 }
 
+std::vector<ISoundInfo::CChannel> CSoundModule::GetEffectChannels() {
+  std::vector<CChannel> channels;
+  for (const auto& channel : state_.EffectChannels())
+    channels.push_back({channel.id, channel.playing, channel.gain});
+  return channels;
+}
+
 }  // namespace sorbeth

@@ -2,7 +2,8 @@
 // (OpenAL, or the silent one of the headless runtime) and the engine's sound state, registers the
 // music, effect and voice tags, refills the music in its frame slot and applies the volume
 // variables in the next ("s.bgmvol", "s.sevol", and "s.segain." + effect id for each effect),
-// and answers auto mode's question whether an effect channel still plays.
+// answers auto mode's question whether an effect channel still plays, and the `var` functions'
+// questions about the music and the effect channels.
 //
 // It also remembers what a game save must replay to bring the sounds back: whether music plays
 // and the last music tag (with the gain of a later `sfade`), and the last looping effect or voice
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/EngineModule.h"
 #include "engine/EngineQueries.h"
@@ -20,10 +22,11 @@
 #include "script/ScriptBlock.h"
 #include "sound/SoundLoaders.h"
 #include "sound/SoundState.h"
+#include "tags/script/VarQueries.h"
 
 namespace sorbeth {
 
-class CSoundModule : public IEngineModule, public ISoundChannels {
+class CSoundModule : public IEngineModule, public ISoundChannels, public ISoundInfo {
  public:
   // Keys of the game-state record.
   static constexpr int kKeyMusicRecorded = 28;
@@ -53,6 +56,9 @@ class CSoundModule : public IEngineModule, public ISoundChannels {
   bool IsChannelPlaying(const std::string& channel) override {
     return state_.IsEffectPlaying(channel);
   }
+
+  bool IsMusicPlaying() override { return state_.IsMusicPlaying(); }
+  std::vector<CChannel> GetEffectChannels() override;
 
   // After a game is loaded: the remembered music tag, then every remembered effect, executed with
   // `replaying` set.

@@ -1,0 +1,20 @@
+// system.ini: read into a configuration store as at start-up (Shift_JIS rules), and parsed as an
+// INI text in the other modes too.
+#include "FuzzInput.h"
+#include "app/Configuration.h"
+#include "base/DynamicVariables.h"
+#include "base/Ini.h"
+
+using namespace sorbeth;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text = fuzz::AsText(data, size);
+  CDynamicVariables store;
+  LoadConfiguration(text, store);
+  CharsetEncoding(store.GetString("ini.Charset"));
+  for (TextEncoding mode : {kEucJp, kUtf8}) {
+    CIni ini;
+    ini.Parse(text, mode);
+  }
+  return 0;
+}
