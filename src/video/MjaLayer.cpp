@@ -2,8 +2,7 @@
 
 namespace sorbeth {
 
-CMjaLayer::CMjaLayer(std::shared_ptr<ILayer> drawable, std::shared_ptr<CMja> animation,
-                     Clock clock)
+CMjaLayer::CMjaLayer(std::shared_ptr<ILayer> drawable, std::shared_ptr<CMja> animation, Clock clock)
     : drawable_(std::move(drawable)), animation_(std::move(animation)), clock_(std::move(clock)) {
   SetAnchorX(drawable_->GetWidth() / 2);
   SetAnchorY(drawable_->GetHeight() / 2);

@@ -30,15 +30,14 @@ PixelRect RectOf(const CScreenLayout& layout, int width, int height) {
 
 PixelRect FitMovie(int width, int height, const CMovieArea& area) {
   if (width <= 0 || height <= 0 || area.width <= 0 || area.height <= 0) return {};
-  PixelRect rect =
-      RectOf(ComputeScreenLayout(area.width, area.height, width, height, area.sideCut), width,
-             height);
-  const bool tooLarge = rect.width > kMaxPictureSide || rect.height > kMaxPictureSide ||
-                        int64_t{rect.width} * rect.height >
-                            kMaxCoverFactor * area.width * int64_t{area.height};
+  PixelRect rect = RectOf(ComputeScreenLayout(area.width, area.height, width, height, area.sideCut),
+                          width, height);
+  const bool tooLarge =
+      rect.width > kMaxPictureSide || rect.height > kMaxPictureSide ||
+      int64_t{rect.width} * rect.height > kMaxCoverFactor * area.width * int64_t{area.height};
   if (area.sideCut && tooLarge) {
-    rect = RectOf(ComputeScreenLayout(area.width, area.height, width, height, false), width,
-                  height);
+    rect =
+        RectOf(ComputeScreenLayout(area.width, area.height, width, height, false), width, height);
   }
   rect.width = std::clamp(rect.width, 1, kMaxPictureSide);
   rect.height = std::clamp(rect.height, 1, kMaxPictureSide);
