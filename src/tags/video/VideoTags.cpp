@@ -73,8 +73,7 @@ class CVideoTags {
     }
     surface->OnLayerAttach();
     drawable->SetImage(surface);
-    drawable->SetAnchorX(surface->GetWidth() / 2);
-    drawable->SetAnchorY(surface->GetHeight() / 2);
+    // The node anchors at the centre of the picture; the drawable inside it stays untransformed.
     auto object = std::make_shared<CMjaLayer>(drawable, std::move(animation),
                                               [screen] { return screen->Now(); });
     // What was at the id goes as `lydel` removes it; a replayed tag keeps the restored records.
