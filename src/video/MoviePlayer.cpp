@@ -5,7 +5,6 @@
 
 #include "display/ScreenLayout.h"
 #include "file/FileByteSource.h"
-#include "file/PackFile.h"
 #include "platform/SoundFormat.h"
 
 namespace sorbeth {
@@ -75,14 +74,10 @@ const CMovieInfo& CMoviePlayer::Info() const {
   return decoder_ ? decoder_->Info() : kNone;
 }
 
-bool CMoviePlayer::Play(const std::string& name, uint32_t now, std::shared_ptr<ISurface> picture,
-                        const CMovieArea& area, std::string& error) {
+bool CMoviePlayer::Play(std::shared_ptr<CFile> file, uint32_t now,
+                        std::shared_ptr<ISurface> picture, const CMovieArea& area,
+                        std::string& error) {
   Stop();
-  auto file = std::make_shared<CSorbethPackFile>();
-  if (file->Open(name)) {
-    error = "ファイルが見つかりません";
-    return true;
-  }
   std::unique_ptr<IMovieDecoder> decoder = decoders_ ? decoders_() : nullptr;
   if (!decoder) {
     error = "動画を展開できません";

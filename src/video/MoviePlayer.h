@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "file/File.h"
 #include "graphics/Surface.h"
 #include "platform/Letterbox.h"
 #include "platform/MovieDecoder.h"
@@ -51,10 +52,10 @@ class CMoviePlayer {
   CMoviePlayer(const CMoviePlayer&) = delete;
   CMoviePlayer& operator=(const CMoviePlayer&) = delete;
 
-  // Stops any movie, opens the game file `name` and starts it at `now` (ms of the frame clock):
-  // `picture` becomes the movie's picture surface, black until the first picture is due. True on
-  // failure, with the reason in `error`.
-  bool Play(const std::string& name, uint32_t now, std::shared_ptr<ISurface> picture,
+  // Stops any movie and starts the one in `file` (open, read from its start) at `now` (ms of the
+  // frame clock): `picture` becomes the movie's picture surface, black until the first picture is
+  // due. True on failure, with the reason in `error`.
+  bool Play(std::shared_ptr<CFile> file, uint32_t now, std::shared_ptr<ISurface> picture,
             const CMovieArea& area, std::string& error);
   // Ends the movie and its sound at once.
   void Stop();

@@ -17,12 +17,13 @@ namespace fs = std::filesystem;
 // A 64x48 movie of `seconds` one-second colours at 25 pictures a second, H.264 with an AAC tone
 // when `sound`, in an MP4; empty when ffmpeg is missing.
 std::string MakeMovie(const CTempDir& dir, const std::vector<std::string>& colours, bool sound,
-                      const std::string& name = "movie.mp4") {
+                      const std::string& size = "64x48") {
+  const std::string name = "movie-" + size + ".mp4";
   const fs::path out = dir / name;
   std::vector<std::string> args = {"ffmpeg", "-v", "error", "-y"};
   std::string graph;
   for (size_t i = 0; i < colours.size(); ++i) {
-    args.insert(args.end(), {"-f", "lavfi", "-i", "color=c=" + colours[i] + ":s=64x48:r=25:d=1"});
+    args.insert(args.end(), {"-f", "lavfi", "-i", "color=c=" + colours[i] + ":s=" + size + ":r=25:d=1"});
     graph += "[" + std::to_string(i) + ":v]";
   }
   graph += "concat=n=" + std::to_string(colours.size()) + ":v=1:a=0[v]";
@@ -104,6 +105,31 @@ TEST(Video, AMoviePlaysInVirtualTimeAndTheScenarioWaitsForItsEnd) {
             ReadFileBytes(c.frames / "frame-000090.png"));
   // Before its end the scenario still waits.
   EXPECT_EQ(game.Run({"-frames", "170"}).Var("done"), "<absent>");
+}
+
+TEST(Video, AMovieInsideTheArchiveIsFittedIntoTheScreenWithBlackMargins) {
+  CTempDir dir;
+  // Half as wide as the screen: it is fitted at full height, centred, black at the sides.
+  const std::string movie = MakeMovie(dir, {"red", "blue"}, true, "32x48");
+  ASSERT_FALSE(movie.empty());
+  CE2eGame game({{"system.ini", kSystemIni}, {"main.iet", "[video file=clip.mp4][stop]"}});
+  WriteFileBytes(dir / "packed" / "clip.mp4", movie);
+  CommandResult packed = RunCommand(
+      {PackExe(), "--quiet", (dir / "packed").string(), (game.Folder() / "root.pfs").string()});
+  ASSERT_EQ(packed.status, 0) << packed.output;
+  Captured c = RunCaptured(game, 40, "30");
+  ASSERT_EQ(c.run.status, 0) << c.run.output;
+  auto image = LoadImage(c.frames / "frame-000030.png");
+  ASSERT_NE(image, nullptr);
+  auto at = [&](int x, int y) {
+    const uint8_t* p = image->GetLine(y) + 4 * x;
+    return Named(uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
+  };
+  EXPECT_EQ(at(32, 24), "red");
+  EXPECT_EQ(at(18, 2), "red");
+  EXPECT_EQ(at(45, 45), "red");
+  EXPECT_EQ(at(4, 24), "black");
+  EXPECT_EQ(at(60, 24), "black");
 }
 
 TEST(Video, TheSkipModesDecideWhichInputEndsTheMovie) {

@@ -2,6 +2,7 @@
 
 #include "base/DynamicVariables.h"
 #include "engine/Sorbeth.h"
+#include "file/PackFile.h"
 #include "platform/ffmpeg/FfmpegVideo.h"
 #include "tags/display/ScreenModule.h"
 #include "tags/video/VideoTags.h"
@@ -50,7 +51,12 @@ bool CVideoModule::PlayMovie(const std::string& file, std::string& error) {
     error = "画面を用意できません";
     return true;
   }
-  if (movie_.Play(file, engine_->Now(), picture, area, error)) return true;
+  auto opened = std::make_shared<CSorbethPackFile>();
+  if (opened->Open(file)) {
+    error = "ファイルが見つかりません";
+    return true;
+  }
+  if (movie_.Play(std::move(opened), engine_->Now(), picture, area, error)) return true;
   picture->OnLayerAttach();
   pictureLayer_->SetImage(picture);
   pictureLayer_->SetLeft(movie_.PictureRect().x);
