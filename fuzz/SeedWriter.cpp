@@ -23,6 +23,7 @@
 #include "script/SorbethVariables.h"
 #include "support/HostileImages.h"
 #include "support/JpegEncoder.h"
+#include "video/MjaWriter.h"
 
 using namespace sorbeth;
 namespace fs = std::filesystem;
@@ -169,6 +170,20 @@ void JpegSeeds() {
   Seed("jpeg", "hostile-header-27407.jpg", WithMode(0, test::JpegHeaderWithoutData(27407, 9231)));
 }
 
+void MjaSeeds() {
+  const std::string colour = EncodeJpeg(17, 9, 3, false);
+  const std::string grey = EncodeJpeg(17, 9, 1, false);
+  CMjaWriter opaque(30, false);
+  opaque.AddFrame(colour);
+  opaque.AddFrame(EncodeJpeg(17, 9, 3, true));
+  Seed("mja", "opaque.mja", opaque.Bytes());
+  CMjaWriter alpha(12, true);
+  alpha.AddFrame(colour, grey);
+  alpha.AddFrame(colour, grey);
+  alpha.AddFrame(colour, grey);
+  Seed("mja", "alpha.mja", alpha.Bytes());
+}
+
 void ReadFolderSeeds(const fs::path& source) {
   // Scenarios, system.ini files and input scripts of the demo game and the end-to-end scenes.
   std::vector<fs::path> games = {source / "games" / "demo"};
@@ -204,6 +219,7 @@ int main(int argc, char** argv) {
   RecordSeeds();
   PngSeeds();
   JpegSeeds();
+  MjaSeeds();
   ReadFolderSeeds(SORBETH_SOURCE_DIR);
   return gFailed ? 1 : 0;
 }

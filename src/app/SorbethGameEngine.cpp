@@ -15,6 +15,7 @@
 #include "tags/sound/SoundModule.h"
 #include "tags/text/MessageModule.h"
 #include "tags/text/TextModule.h"
+#include "tags/video/VideoModule.h"
 
 namespace sorbeth {
 
@@ -103,7 +104,8 @@ std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& wind
   } else {
     players = std::make_shared<CAlSoundFactory>(SharedClock());
   }
-  engine.AddModule(std::make_unique<CSoundModule>(std::move(players)));
+  engine.AddModule(std::make_unique<CSoundModule>(players));
+  engine.AddModule(std::make_unique<CVideoModule>(players, CVideoSetup::FromConfiguration()));
   engine.AddModule(std::make_unique<CNetModule>(CNetSetup::FromConfiguration()));
   engine.AddModule(std::make_unique<CTextModule>());
   engine.AddModule(std::make_unique<CMessageModule>());

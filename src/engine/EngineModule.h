@@ -28,7 +28,8 @@ enum class FrameSlot {
   kVolumes,         // music and effect volumes and channel gains from their variables (steps 7-8)
 };
 
-// The parts of one drawn frame, bottom to top. Nothing is drawn while a full-window video plays.
+// The parts of one drawn frame, bottom to top. While a full-window video plays, none of them is
+// drawn: kVideo alone draws the whole frame instead.
 enum class DrawSlot {
   kBegin,              // the renderer starts the frame
   kLayerTree,          // the front page of the layer tree
@@ -37,6 +38,7 @@ enum class DrawSlot {
   kMessageWindows,     // the message windows outside the layer tree
   kSideLayers,         // the side margins
   kEnd,                // the renderer finishes the frame and hands it to the window
+  kVideo,              // the full-window movie: the whole frame, from start to end
 };
 
 class IEngineModule {

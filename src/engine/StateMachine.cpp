@@ -53,8 +53,11 @@ void CSorbeth::FrameUpdate(uint32_t now) {
 }
 
 void CSorbeth::Draw() {
-  // A full-window video covers everything.
-  if (video_ && video_->IsPlaying()) return;
+  // A full-window video covers everything: it draws the frame alone.
+  if (video_ && video_->IsPlaying()) {
+    for (const auto& module : modules_) module->Draw(DrawSlot::kVideo);
+    return;
+  }
   for (DrawSlot slot :
        {DrawSlot::kBegin, DrawSlot::kLayerTree, DrawSlot::kTransitionOverlay, DrawSlot::kControls,
         DrawSlot::kMessageWindows, DrawSlot::kSideLayers, DrawSlot::kEnd}) {

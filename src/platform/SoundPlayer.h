@@ -53,6 +53,9 @@ class ISoundPlayer {
   virtual void Stop() = 0;
   // False once a sound played once has been heard to its end, after Stop, and after a failure.
   virtual bool IsPlaying() = 0;
+  // The sample frames heard since Play: the clock that a movie's pictures follow. -1 when the
+  // player does not play or its output cannot tell.
+  virtual int64_t GetPlayedFrames() { return -1; }
   virtual int GetVolume() const = 0;
   // Clamped to 0-1000; applied through the attenuation rule of SoundFormat.h.
   virtual void SetVolume(int volume) = 0;

@@ -62,6 +62,15 @@ bool CHeadlessSound::IsPlaying() {
   return state_ != kStopped;
 }
 
+int64_t CHeadlessSound::GetPlayedFrames() {
+  Advance();
+  if (state_ == kStopped || frameBytes_ == 0) return -1;
+  int64_t played = BytesPlayed();
+  // A stream that has given its last byte is heard no further than that byte.
+  if (!whole_ && ended_) played = std::min(played, consumed_);
+  return played / frameBytes_;
+}
+
 void CHeadlessSound::SetVolume(int volume) {
   volume_ = std::clamp(volume, 0, 1000);
 }

@@ -28,6 +28,7 @@ class CHeadlessSound : public ISoundPlayer {
   bool Play(bool loop) override;
   void Stop() override { state_ = kStopped; }
   bool IsPlaying() override;
+  int64_t GetPlayedFrames() override;
   int GetVolume() const override { return volume_; }
   void SetVolume(int volume) override;
 

@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "base/Log.h"
@@ -120,6 +121,7 @@ class CAlSound : public ISoundPlayer {
   bool Play(bool loop) override;
   void Stop() override;
   bool IsPlaying() override;
+  int64_t GetPlayedFrames() override;
   int GetVolume() const override { return volume_; }
   void SetVolume(int volume) override;
 
@@ -148,6 +150,8 @@ class CAlSound : public ISoundPlayer {
   ALuint source_ = 0;
   std::vector<ALuint> buffers_;
   std::vector<ALuint> free_;  // streaming: buffers not in the source's queue
+  std::deque<int64_t> queuedFrames_;  // streaming: sample frames of each queued buffer, in order
+  int64_t playedFrames_ = 0;          // streaming: sample frames of the buffers taken off the queue
   bool whole_ = false;
   int64_t wholeBytes_ = -1;  // decoded on the first Play
   int rate_ = 0;
@@ -223,6 +227,7 @@ void CAlSound::Release() {
   source_ = 0;
   buffers_.clear();
   free_.clear();
+  queuedFrames_.clear();
   sound_.reset();
   state_ = kStopped;
   pcm_.clear();
@@ -297,6 +302,7 @@ int CAlSound::QueueNext() {
   free_.pop_back();
   Upload(buffer, pcm_.data(), static_cast<size_t>(got));
   alSourceQueueBuffers(source_, 1, &buffer);
+  queuedFrames_.push_back(got / frameBytes_);
   return HadError() ? -1 : 1;
 }
 
@@ -308,6 +314,8 @@ bool CAlSound::Play(bool loop) {
   loop_ = loop;
   ended_ = false;
   rewound_ = false;
+  queuedFrames_.clear();
+  playedFrames_ = 0;
   if (whole_) {
     if (wholeBytes_ < 0) {
       wholeBytes_ = DecodeWhole();
@@ -348,6 +356,7 @@ void CAlSound::Stop() {
   alSourceStop(source_);
   alSourcei(source_, AL_BUFFER, 0);
   free_.clear();
+  queuedFrames_.clear();
   if (HadError()) Fail();
 }
 
@@ -360,6 +369,10 @@ void CAlSound::Update() {
     ALuint buffer = 0;
     alSourceUnqueueBuffers(source_, 1, &buffer);
     free_.push_back(buffer);
+    if (!queuedFrames_.empty()) {
+      playedFrames_ += queuedFrames_.front();
+      queuedFrames_.pop_front();
+    }
   }
   for (int i = 0; i < kMaxChunksPerUpdate; ++i) {
     const int result = QueueNext();
@@ -382,6 +395,24 @@ void CAlSound::Update() {
     }
   }
   if (HadError()) Fail();
+}
+
+int64_t CAlSound::GetPlayedFrames() {
+  if (state_ == kStopped || !source_) return -1;
+  device_->MakeCurrent();
+  ALint sourceState = AL_STOPPED;
+  ALint offset = 0;
+  alGetSourcei(source_, AL_SOURCE_STATE, &sourceState);
+  alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+  if (HadError()) return -1;
+  if (whole_) return offset;
+  // The offset counts from the head of the queue; a source that ran dry has played all of it.
+  if (sourceState == AL_STOPPED) {
+    int64_t frames = playedFrames_;
+    for (int64_t queued : queuedFrames_) frames += queued;
+    return frames;
+  }
+  return playedFrames_ + offset;
 }
 
 bool CAlSound::IsPlaying() {

@@ -17,8 +17,6 @@ const std::vector<std::string>& CPendingTagsModule::Names() {
       // backlog
       "backlog",
       "writebacklog",
-      // video
-      "video",
   };
   return kPending;
 }
