@@ -140,6 +140,23 @@ TEST(MessageText, TextAppearsCharacterByCharacterAndAClickCompletesIt) {
   }
 }
 
+TEST(MessageText, AutoModeWaitsForTheTextBeforeItsDelay) {
+  // Twelve characters, one every 50 ms: the text is complete after about 36 frames, and the
+  // 100 ms of the auto-mode delay count from there.
+  const std::string automode =
+      "[var name=s.automodewait data=100][automode allow=1][exec command=automode]";
+  CE2eGame typed({{"system.ini", kUtf8Ini},
+                  {"main.iet", kTypewriter + automode +
+                                   "あいうえおかきくけこさし[@][var name=done data=1][stop]\n"}});
+  EXPECT_EQ(typed.Run({"-frames", "30"}).Var("done"), "<absent>");
+  EXPECT_EQ(typed.Run({"-frames", "60"}).Var("done"), "1");
+  // Text shown at once leaves only the delay.
+  CE2eGame atOnce(
+      {{"system.ini", kUtf8Ini},
+       {"main.iet", automode + "あいうえおかきくけこさし[@][var name=done data=1][stop]\n"}});
+  EXPECT_EQ(atOnce.Run({"-frames", "12"}).Var("done"), "1");
+}
+
 TEST(MessageText, AShiftJisGameShowsTheSameTextAsAUtf8Game) {
   SORBETH_REQUIRE_SHARED_TESTDATA();
   CapturedRun utf8 = RunGame(StorySentence("utf8") + "[@][stop]\n", {3});
