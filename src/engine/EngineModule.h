@@ -41,6 +41,12 @@ enum class DrawSlot {
   kVideo,              // the full-window movie: the whole frame, from start to end
 };
 
+// What a game save holds besides the interpreter state.
+struct CGameSaveOptions {
+  // The backlog's pages: left out of the automatic save at click waits, kept everywhere else.
+  bool includeBacklog = true;
+};
+
 class IEngineModule {
  public:
   virtual ~IEngineModule() = default;
@@ -60,7 +66,10 @@ class IEngineModule {
   virtual void Draw(DrawSlot slot) { (void)slot; }
   // Game saves: the module writes its state into the game-state record, and reads it back when a
   // game is loaded. Keys of the record are given out by the save code.
-  virtual void Save(CRecordStream& record) const { (void)record; }
+  virtual void Save(CRecordStream& record, const CGameSaveOptions& options) const {
+    (void)record;
+    (void)options;
+  }
   virtual void Load(CRecordStream& record) { (void)record; }
 };
 

@@ -202,7 +202,7 @@ TEST(SoundTags, WhatASaveReplaysRoundTripsAndBringsTheSoundsBack) {
   EXPECT_EQ(r.effects.count("rain"), 1u);
 
   CRecordStream out;
-  h.sound->Save(out);
+  h.sound->Save(out, CGameSaveOptions());
   out.Finish();
   // A fresh boot forgets everything; loading the record and replaying brings music and rain.
   ASSERT_FALSE(h.Boot());

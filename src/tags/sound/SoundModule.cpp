@@ -39,7 +39,7 @@ void CSoundModule::Update(FrameSlot slot, uint32_t) {
                       });
 }
 
-void CSoundModule::Save(CRecordStream& record) const {
+void CSoundModule::Save(CRecordStream& record, const CGameSaveOptions&) const {
   record.Write(kKeyMusicRecorded, remembered_.musicRecorded);
   if (remembered_.musicRecorded) record.Write(kKeyMusicCommand, remembered_.musicCommand);
   record.Write(kKeyEffectRecords, remembered_.effects);

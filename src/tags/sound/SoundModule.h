@@ -50,7 +50,7 @@ class CSoundModule : public IEngineModule, public ISoundChannels, public ISoundI
   // Every sound stops; new managers; nothing remembered.
   void Boot() override;
   void Update(FrameSlot slot, uint32_t now) override;
-  void Save(CRecordStream& record) const override;
+  void Save(CRecordStream& record, const CGameSaveOptions& options) const override;
   void Load(CRecordStream& record) override;
 
   bool IsChannelPlaying(const std::string& channel) override {
