@@ -107,8 +107,10 @@ bool CMainWindow::HandleKeyDown(const WindowEvent& event) {
   if (event.alt) {
     if (event.key == kKeyReturn) ToggleFullScreen();
     if (event.key == kKeyF4) Close();
+    return false;
   }
-  return false;
+  // The editing keys of the text input (arrows, Home, End, Delete, Ctrl+V).
+  return true;
 }
 
 bool CMainWindow::HandleMouseMove(const WindowEvent& event) {

@@ -15,6 +15,7 @@
 #include "tags/sound/SoundModule.h"
 #include "tags/text/MessageModule.h"
 #include "tags/text/TextModule.h"
+#include "tags/ui/UIModule.h"
 #include "tags/video/VideoModule.h"
 
 namespace sorbeth {
@@ -60,6 +61,16 @@ class CSorbethGameEngine::CRenderWindow : public CPlatformRenderWindow {
   FrameView& frame_;
 };
 
+// The window's events reach the text input before the default processing.
+class CSorbethGameEngine::CTextInputHook : public IWindowMessageHook {
+ public:
+  explicit CTextInputHook(CUIModule& ui) : ui_(ui) {}
+  bool OnWindowMessage(const WindowEvent& event) override { return ui_.OnWindowMessage(event); }
+
+ private:
+  CUIModule& ui_;
+};
+
 CSorbethGameEngine::CSorbethGameEngine(CMainWindow& window)
     : window_(window),
       host_(std::make_unique<CHost>(window)),
@@ -67,7 +78,13 @@ CSorbethGameEngine::CSorbethGameEngine(CMainWindow& window)
       renderWindow_(std::make_unique<CRenderWindow>(window, frame_)) {}
 
 CSorbethGameEngine::~CSorbethGameEngine() {
+  if (textInputHook_) window_.RemoveMessageHook(textInputHook_.get());
   engine_.reset();
+}
+
+void CSorbethGameEngine::Relayout() {
+  screen_->Relayout();
+  if (ui_) ui_->Relayout();
 }
 
 std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& window, bool fsrSwitch,
@@ -109,6 +126,11 @@ std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& wind
   engine.AddModule(std::make_unique<CNetModule>(CNetSetup::FromConfiguration()));
   engine.AddModule(std::make_unique<CTextModule>());
   engine.AddModule(std::make_unique<CMessageModule>());
+  auto ui = std::make_unique<CUIModule>(&window.Platform());
+  game->ui_ = ui.get();
+  game->textInputHook_ = std::make_unique<CTextInputHook>(*ui);
+  window.AddMessageHook(game->textInputHook_.get());
+  engine.AddModule(std::move(ui));
   engine.AddModule(std::make_unique<CLuaModule>(&input));
   engine.AddModule(std::make_unique<CPendingTagsModule>());
   return game;

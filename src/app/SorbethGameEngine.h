@@ -13,6 +13,7 @@
 namespace sorbeth {
 
 class CMainWindow;
+class CUIModule;
 
 // Where the engine's sounds go: to the sound device (OpenAL), or nowhere, on the process clock
 // (the headless runtime, whose clock is virtual).
@@ -35,7 +36,7 @@ class CSorbethGameEngine : public IGameEngine {
   bool IsExit() const override { return engine_->State() == Exit; }
   bool IsSkipping() const override { return engine_->IsSkipping(); }
   void Quit() override { engine_->Quit(); }
-  void Relayout() override { screen_->Relayout(); }
+  void Relayout() override;
 
   CSorbeth& Engine() { return *engine_; }
   CScreenContext& Screen() { return *screen_; }
@@ -44,6 +45,7 @@ class CSorbethGameEngine : public IGameEngine {
   class CHost;
   class CPointer;
   class CRenderWindow;
+  class CTextInputHook;
 
   explicit CSorbethGameEngine(CMainWindow& window);
 
@@ -51,10 +53,13 @@ class CSorbethGameEngine : public IGameEngine {
   std::unique_ptr<CHost> host_;
   std::unique_ptr<CPointer> pointer_;
   std::unique_ptr<CRenderWindow> renderWindow_;
+  std::unique_ptr<CTextInputHook> textInputHook_;
   FrameView frame_;
   std::unique_ptr<CSorbeth> engine_;
   // Owned by the engine's screen module.
   CScreenContext* screen_ = nullptr;
+  // Owned by the engine: the UI controls and text input, which take the window's text events.
+  CUIModule* ui_ = nullptr;
 };
 
 }  // namespace sorbeth

@@ -14,6 +14,7 @@
 #include "display/ScreenLayout.h"
 #include "display/ScreenTransition.h"
 #include "display/SorbethLayer.h"
+#include "display/UIControlMap.h"
 #include "graphics/GraphicLoaders.h"
 #include "graphics/RendererSelection.h"
 #include "graphics/SurfaceManager.h"
@@ -130,6 +131,8 @@ class CScreenContext {
   // The screenshot held by `takess` for `savess`.
   CSurface& HeldScreenshot() { return heldScreenshot_; }
   ILayer& GetSideLayer(int index) const { return *sideLayers_[index]; }
+  // The UI controls (sliders), which the UI module updates and draws after the layer tree.
+  CUIControlMap& Controls() { return controls_; }
 
  private:
   void Layout();
@@ -156,6 +159,7 @@ class CScreenContext {
   CPointerState pointer_;
   std::shared_ptr<CScreenTransition> transition_;
   CSurface heldScreenshot_;
+  CUIControlMap controls_;
   uint32_t now_ = 0;
   int framesDrawn_ = 0;
   int rendererResets_ = 0;  // the renderer's reset count at the last frame

@@ -11,6 +11,7 @@
 
 #include "platform/GlContext.h"
 #include "platform/InputSource.h"
+#include "platform/TextInput.h"
 #include "platform/WindowEvent.h"
 #include "platform/WindowTypes.h"
 
@@ -26,7 +27,7 @@ struct WindowPlacement {
   unsigned style = 0;
 };
 
-class IWindow : public IInputSource {
+class IWindow : public IInputSource, public ITextInputWindow {
  public:
   // The size of the desktop (the screen the window opens on).
   virtual PixelSize DesktopSize() const = 0;
@@ -88,11 +89,7 @@ class IWindow : public IInputSource {
   // Opens a web address or document with the desktop's default program; the result is not known.
   virtual void OpenAddress(const std::string& address) = 0;
 
-  // Text input: while started, typed text arrives as kTextInput and composition as kTextEditing;
-  // the desktop's input method places its windows near `area` (client pixels).
-  virtual void StartTextInput(int left, int top, int width, int height) = 0;
-  virtual void StopTextInput() = 0;
-  virtual bool IsTextInputActive() const = 0;
+  // Text input and the clipboard: platform/TextInput.h.
 };
 
 }  // namespace sorbeth

@@ -156,7 +156,10 @@ CFreeTypeFace::CMetrics CFreeTypeFace::GetMetrics() const {
   const int underlinePosition =
       hasUnderline ? scaleY(face_->underline_position) : -std::max(1, cellSize_ / 10);
   m.underlineThickness = std::max(1, hasUnderline ? scaleY(face_->underline_thickness) : 0);
-  m.underlineRow = ascent_ - underlinePosition;
+  // Some faces (IPA Gothic) put the underline just below the cell; it is drawn on the cell's last
+  // rows instead, or an underline asked for would never show.
+  m.underlineRow =
+      std::max(0, std::min(ascent_ - underlinePosition, cellSize_ - m.underlineThickness));
   m.averageWidth = hasOs2 && os2->xAvgCharWidth > 0 ? scaleX(os2->xAvgCharWidth) : cellSize_ / 2;
   return m;
 }

@@ -316,9 +316,10 @@ TEST_F(MainWindowTest, HooksSeeWhatTheWindowPassesOnInOrder) {
   window_->AddMessageHook(&second);
   window_->Run();
   using T = WindowEventType;
-  // The key down itself is the window's; its character, the text and the key up are passed on.
-  EXPECT_EQ(first.seen, (std::vector<T>{T::kChar, T::kTextInput, T::kKeyUp}));
-  EXPECT_EQ(second.seen, (std::vector<T>{T::kChar, T::kKeyUp}));
+  // A key down without Alt is passed on (the text field's editing keys), as are its character,
+  // the text and the key up.
+  EXPECT_EQ(first.seen, (std::vector<T>{T::kKeyDown, T::kChar, T::kTextInput, T::kKeyUp}));
+  EXPECT_EQ(second.seen, (std::vector<T>{T::kKeyDown, T::kChar, T::kKeyUp}));
   window_->RemoveMessageHook(&first);
   window_->RemoveMessageHook(&second);
 }

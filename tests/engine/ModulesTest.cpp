@@ -15,6 +15,7 @@
 #include "tags/sound/SoundModule.h"
 #include "tags/text/MessageModule.h"
 #include "tags/text/TextModule.h"
+#include "tags/ui/UIModule.h"
 #include "tags/video/VideoModule.h"
 
 namespace sorbeth::test {
@@ -92,7 +93,7 @@ TEST(Modules, WithoutTextOrBacklogModulesWaitsEndAndTheBacklogStaysClosed) {
 TEST(Modules, EveryCatalogueTagIsRegisteredOnceByItsSubsystemOrAsPending) {
   CEngineHarness h(Files{{"main.iet", "[stop]"}});
   // The modules of this build without the pending ones: the engine's own tags, the screen's and
-  // the network's, the Lua bridge's, the sound's, the text's, the video's.
+  // the network's, the Lua bridge's, the sound's, the text's, the video's, the UI controls'.
   CSorbeth engine(CEngineSetup::FromConfiguration());
   engine.AddModule(std::make_unique<CEngineTagsModule>());
   engine.AddModule(std::make_unique<CScreenModule>(std::make_unique<CScreenContext>()));
@@ -103,6 +104,7 @@ TEST(Modules, EveryCatalogueTagIsRegisteredOnceByItsSubsystemOrAsPending) {
   engine.AddModule(std::make_unique<CTextModule>());
   engine.AddModule(std::make_unique<CMessageModule>());
   engine.AddModule(std::make_unique<CVideoModule>(nullptr, CVideoSetup{}));
+  engine.AddModule(std::make_unique<CUIModule>(nullptr));
   const std::vector<std::string> built = engine.Registry().Names();
 
   std::vector<std::string> pending = CPendingTagsModule::Names();

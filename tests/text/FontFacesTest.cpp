@@ -57,6 +57,12 @@ TEST(FreeTypeFont, FontFileInsideAnArchiveDrawsInEveryEncoding) {
   EXPECT_EQ(font.GetSize(), 24);
   EXPECT_GT(font.GetUnderlineThickness(), 0);
   EXPECT_GT(font.GetUnderlineRow(), font.GetStrikeoutRow());
+  // The face puts its underline below the cell at some sizes: it still lies inside.
+  for (int size : {12, 16, 20, 24, 32, 48}) {
+    ASSERT_FALSE(font.Select("fonts/gothic.ttf", 128, size, false, false));
+    EXPECT_LE(font.GetUnderlineRow() + font.GetUnderlineThickness(), size) << size;
+  }
+  ASSERT_FALSE(font.Select("fonts/gothic.ttf", 128, 24, false, false));
   CGlyphBitmap glyph;
   ASSERT_FALSE(font.GetGlyph(0x3042, glyph));  // あ
   EXPECT_EQ(glyph.advance, 24);

@@ -124,6 +124,35 @@ TEST(EngineWindow, ATapWithoutHoldAdvancesTheScenario) {
   ExpectClickAdvances(TapInto);
 }
 
+// Keys typed by xdotool into the engine-drawn text field reach the field through SDL's text
+// input; Enter after the field's first second ends the input and the game.
+TEST(EngineWindow, TextTypedIntoTheFieldReachesTheVariable) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  CTempDir dir;
+  fs::copy(SourceDir() / "tests" / "window" / "games" / "text_field", dir / "game",
+           fs::copy_options::recursive);
+  const std::string vars = (dir / "vars.json").string();
+  const pid_t pid = StartEngine(dir / "game", {"-dumpvars", vars, "-renderer", "software"});
+  ASSERT_NE(pid, 0);
+  const std::string window = FindXWindow("sorbeth text field window test");
+  if (window.empty()) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    FAIL() << "the game window did not appear";
+  }
+  PointInto(window);
+  RunCommand({"xdotool", "type", "--delay", "60", "Hello World"});
+  RunCommand({"xdotool", "key", "BackSpace"});
+  // The field was made well over a second ago.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  RunCommand({"xdotool", "key", "Return"});
+  EXPECT_EQ(WaitForExit(pid, 20), 0);
+  ASSERT_TRUE(fs::exists(vars));
+  const std::string json = ReadFileBytes(vars);
+  EXPECT_NE(json.find("\"name\": \"Hello Worl\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"after\": \"1\""), std::string::npos) << json;
+}
+
 // Quarters of four colours, so that a picture shown upside down or with red and blue exchanged
 // shows.
 uint32_t Quarters(int x, int y) {

@@ -157,6 +157,10 @@ void CHeadlessWindow::Apply(WindowEvent& event) {
       }
       if (event.type == WindowEventType::kKeyUp) event.alt = keys_.IsDown(18);
       break;
+    case WindowEventType::kResize:
+      // A scripted resize is the player's: the client area takes the new size.
+      if (event.width > 0 && event.height > 0) client_ = {event.width, event.height};
+      break;
     case WindowEventType::kFocus:
       foreground_ = event.focused;
       if (!foreground_) {
@@ -241,8 +245,9 @@ void CHeadlessWindow::OpenAddress(const std::string& address) {
   Report("open address (not opened without a display): " + address);
 }
 
-void CHeadlessWindow::StartTextInput(int, int, int, int) {
+void CHeadlessWindow::StartTextInput(int left, int top, int width, int height) {
   textInput_ = true;
+  textInputArea_ = {left, top, width, height};
 }
 
 }  // namespace sorbeth

@@ -61,6 +61,10 @@ class CHeadlessWindow : public IWindow {
   void StartTextInput(int left, int top, int width, int height) override;
   void StopTextInput() override { textInput_ = false; }
   bool IsTextInputActive() const override { return textInput_; }
+  bool GetClipboardText(std::string& utf8) override {
+    utf8 = clipboard_;
+    return clipboard_.empty();
+  }
 
   // Frames completed so far.
   int FramesDone() const { return frames_; }
@@ -76,6 +80,12 @@ class CHeadlessWindow : public IWindow {
   void SetButtonsSwapped(bool swapped) { buttonsSwapped_ = swapped; }
   void SetDesktopSize(PixelSize size) { settings_.desktop = size; }
   void SetFrameSize(PixelSize size) { frameSize_ = size; }
+  // The text the clipboard offers (empty: none), and where text input was started last.
+  void SetClipboardText(const std::string& utf8) { clipboard_ = utf8; }
+  struct TextInputArea {
+    int left = 0, top = 0, width = 0, height = 0;
+  };
+  const TextInputArea& LastTextInputArea() const { return textInputArea_; }
   // Adds an event behind those already waiting (as the desktop would deliver it).
   void QueueEvent(const WindowEvent& event) { queue_.push_back(event); }
 
@@ -97,6 +107,8 @@ class CHeadlessWindow : public IWindow {
   bool buttonsSwapped_ = false;
   bool fullScreen_ = false;
   bool textInput_ = false;
+  TextInputArea textInputArea_;
+  std::string clipboard_;
   bool limitReached_ = false;
   bool timedOut_ = false;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();

@@ -63,6 +63,8 @@ class CLineParser {
     if (name == "keyup") return Key(false, false);
     if (name == "wheel") return Wheel();
     if (name == "text") return Text();
+    if (name == "compose") return Compose();
+    if (name == "resize") return Resize();
     if (name == "quit") return Quit();
     return "unknown event \"" + std::string(name) + "\"";
   }
@@ -161,6 +163,29 @@ class CLineParser {
     WindowEvent e;
     e.type = WindowEventType::kTextInput;
     e.text = std::string(text);
+    Add(frame_, e);
+    return {};
+  }
+
+  // The input method's composition string; without text the composition ends (as when the
+  // player cancels it).
+  std::string Compose() {
+    std::string_view text = Trim(rest_);
+    if (!IsValidUtf8(text)) return "the text is not UTF-8";
+    WindowEvent e;
+    e.type = WindowEventType::kTextEditing;
+    e.text = std::string(text);
+    Add(frame_, e);
+    return {};
+  }
+
+  // The player resizing the window to a client area of W x H pixels.
+  std::string Resize() {
+    WindowEvent e;
+    e.type = WindowEventType::kResize;
+    if (auto error = Point(e.width, e.height); !error.empty()) return error;
+    if (e.width < 1 || e.height < 1) return "expected a client size of at least 1 x 1";
+    if (auto error = End(); !error.empty()) return error;
     Add(frame_, e);
     return {};
   }

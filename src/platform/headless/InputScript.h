@@ -8,6 +8,8 @@
 //   40 keydown 17            virtual key down until "keyup 17"
 //   50 wheel down            one wheel step (up or down)
 //   60 text こんにちは        committed text input (UTF-8, the rest of the line)
+//   61 compose かな           the input method's composition string (UTF-8; empty: it ends)
+//   70 resize 640 480        the player resizes the window's client area
 //   99 quit                  the window's close request
 #pragma once
 

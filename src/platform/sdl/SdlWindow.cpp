@@ -74,6 +74,7 @@ class CSdlWindow : public IWindow {
   void StartTextInput(int left, int top, int width, int height) override;
   void StopTextInput() override;
   bool IsTextInputActive() const override { return textInput_; }
+  bool GetClipboardText(std::string& utf8) override;
 
  private:
   bool InitVideo() const;
@@ -540,6 +541,16 @@ void CSdlWindow::StartTextInput(int left, int top, int width, int height) {
   SDL_SetTextInputRect(&area);
   SDL_StartTextInput();
   textInput_ = true;
+}
+
+bool CSdlWindow::GetClipboardText(std::string& utf8) {
+  utf8.clear();
+  if (!InitVideo() || !SDL_HasClipboardText()) return true;
+  char* text = SDL_GetClipboardText();
+  if (!text) return true;
+  utf8 = text;
+  SDL_free(text);
+  return utf8.empty();
 }
 
 void CSdlWindow::StopTextInput() {

@@ -7,10 +7,6 @@ namespace sorbeth {
 
 const std::vector<std::string>& CPendingTagsModule::Names() {
   static const std::vector<std::string> kPending = {
-      // UI controls and text input
-      "slider",
-      "uidel",
-      "ime",
       // game saves
       "save",
       "load",

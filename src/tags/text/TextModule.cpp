@@ -52,9 +52,14 @@ void CTextModule::RegisterTags(CSorbeth& engine) {
   engine.Registry().Register("prohibit", tags, &CTags::Prohibit);
 }
 
-std::shared_ptr<CFontRenderer> CTextModule::CreateFontRenderer() {
+std::shared_ptr<CFallbackFaces> CTextModule::FallbackFaces() {
   if (!finder_) finder_ = std::make_shared<CFontconfigFinder>();
   if (!fallback_) fallback_ = std::make_shared<CFallbackFaces>(finder_);
+  return fallback_;
+}
+
+std::shared_ptr<CFontRenderer> CTextModule::CreateFontRenderer() {
+  FallbackFaces();
   std::vector<std::shared_ptr<CFont>> backEnds = {std::make_shared<CFreeTypeFont>(),
                                                   std::make_shared<CRenderedFont>(),
                                                   std::make_shared<CSystemFont>(finder_)};

@@ -32,6 +32,10 @@ class CTextModule : public IEngineModule {
   // A text renderer (with links) with a font of its own, in the engine's encoding.
   std::shared_ptr<CLinkableTextRenderer> CreateTextRenderer();
 
+  // The faces that draw what a font lacks, led by the installed Japanese gothic face (the text
+  // field draws with them).
+  std::shared_ptr<CFallbackFaces> FallbackFaces();
+
   // The renderer of the current message layer, which `prohibit` acts on.
   void SetCurrentRenderer(std::shared_ptr<CTextRenderer> renderer) {
     current_ = std::move(renderer);
