@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "E2eSupport.h"
 #include "support/ImageSupport.h"
@@ -39,6 +42,34 @@ constexpr const char* kUtf8Ini =
 constexpr const char* kSjisIni =
     "[WINDOWS]\nWIDTH=320\nHEIGHT=240\nSAVEPATH=save\nDEBUG_MODE=1\nDEBUG_LEVEL=3\n";
 
+// A run of `game` for `frames` frames with the frames `at` captured.
+struct CapturedRun {
+  GameRun run;
+  std::map<int, std::unique_ptr<CSurface>> frames;
+  bool Complete() const {
+    for (const auto& frame : frames)
+      if (!frame.second) return false;
+    return true;
+  }
+};
+
+CapturedRun RunCapturing(CE2eGame& game, int frames, const std::vector<int>& at,
+                         const std::string& input = "# none\n") {
+  const fs::path folder = game.Folder() / "frames";
+  fs::create_directories(folder);
+  std::string list;
+  for (int frame : at) list += (list.empty() ? "" : ",") + std::to_string(frame);
+  CapturedRun result;
+  result.run = game.Run(
+      {"-frames", std::to_string(frames), "-capture", folder.string(), "-capture-at", list}, input);
+  for (int frame : at) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "frame-%06d.png", frame);
+    result.frames[frame] = LoadImage(folder / name);
+  }
+  return result;
+}
+
 // A background of 120 x 10 and a knob of 20 x 10: the knob travels 100 pixels.
 std::map<std::string, std::string> SliderGame(const std::string& script) {
   return {{"system.ini", kUtf8Ini},
@@ -65,21 +96,20 @@ int KnobLeft(const CSurface& frame) {
 
 TEST(Slider, StartsAtItsValueAndDragsToBothEnds) {
   CE2eGame game(SliderGame(kSlider));
-  const fs::path frames = game.Folder() / "frames";
-  fs::create_directories(frames);
   // Pressed on the knob's middle, dragged past the far end, then back past the start.
-  GameRun run = game.Run({"-frames", "30", "-capture", frames.string(), "-capture-at", "3,9,15"},
-                         "5 down left 110 105\n6 move 200 105\n7 move 300 105\n8 up left 300 105\n"
-                         "11 down left 160 105\n12 move 0 105\n13 up left 0 105\n");
+  CapturedRun captured =
+      RunCapturing(game, 30, {3, 9, 15},
+                   "5 down left 110 105\n6 move 200 105\n7 move 300 105\n8 up left 300 105\n"
+                   "11 down left 160 105\n12 move 0 105\n13 up left 0 105\n");
+  const GameRun& run = captured.run;
   EXPECT_EQ(run.status, 0) << run.output;
-  auto start = LoadImage(frames / "frame-000003.png");
-  auto far = LoadImage(frames / "frame-000009.png");
-  auto back = LoadImage(frames / "frame-000015.png");
-  ASSERT_TRUE(start && far && back);
+  ASSERT_TRUE(captured.Complete());
+  const CSurface &start = *captured.frames[3], &far = *captured.frames[9],
+                 &back = *captured.frames[15];
   // var_now 15 of 10..20 puts the knob 50 pixels in.
-  EXPECT_EQ(KnobLeft(*start), 100);
-  EXPECT_EQ(KnobLeft(*far), 150);
-  EXPECT_EQ(KnobLeft(*back), 50);
+  EXPECT_EQ(KnobLeft(start), 100);
+  EXPECT_EQ(KnobLeft(far), 150);
+  EXPECT_EQ(KnobLeft(back), 50);
   EXPECT_EQ(run.Var("vol"), "10");
 
   GameRun farOnly =
@@ -169,28 +199,23 @@ TEST(TextField, JapaneseTextInAShiftJisGame) {
 
 TEST(TextField, ResizingTheWindowKeepsTheTextAndThePicture) {
   CE2eGame game({{"system.ini", kUtf8Ini}, {"main.iet", kField}});
-  const fs::path frames = game.Folder() / "frames";
-  fs::create_directories(frames);
-  GameRun run = game.Run({"-frames", "100", "-capture", frames.string(), "-capture-at", "8,20"},
-                         "5 text de\n10 resize 640 480\n80 key 13\n");
-  EXPECT_EQ(run.Var("name"), "abcde");
-  EXPECT_EQ(run.Var("done"), "1");
-  auto before = LoadImage(frames / "frame-000008.png");
-  auto after = LoadImage(frames / "frame-000020.png");
-  ASSERT_TRUE(before && after);
+  CapturedRun captured =
+      RunCapturing(game, 100, {8, 20}, "5 text de\n10 resize 640 480\n80 key 13\n");
+  EXPECT_EQ(captured.run.Var("name"), "abcde");
+  EXPECT_EQ(captured.run.Var("done"), "1");
+  ASSERT_TRUE(captured.Complete());
+  const CSurface &before = *captured.frames[8], &after = *captured.frames[20];
   // The back buffer keeps its size: the field stands where it stood, with the same text (the
   // caret may blink in between, so only the text's columns are compared).
-  EXPECT_EQ(CompareImages(*Crop(*after, 10, 10, 60, 20), *Crop(*before, 10, 10, 60, 20), "field"),
+  EXPECT_EQ(CompareImages(*Crop(after, 10, 10, 60, 20), *Crop(before, 10, 10, 60, 20), "field"),
             "");
 }
 
 TEST(TextField, TheFieldIsDrawnWithItsText) {
   CE2eGame game({{"system.ini", kUtf8Ini}, {"main.iet", kField}});
-  const fs::path frames = game.Folder() / "frames";
-  fs::create_directories(frames);
-  game.Run({"-frames", "3", "-capture", frames.string(), "-capture-at", "3"});
-  auto frame = LoadImage(frames / "frame-000003.png");
-  ASSERT_TRUE(frame);
+  CapturedRun captured = RunCapturing(game, 3, {3});
+  ASSERT_TRUE(captured.Complete());
+  const CSurface* frame = captured.frames[3].get();
   int white = 0, dark = 0;
   for (int y = 10; y < 30; ++y) {
     const uint8_t* line = frame->GetLine(y);
@@ -210,16 +235,13 @@ TEST(ImeEntry, CompositionIsUnderlinedUntilItIsCommitted) {
   CE2eGame game(std::map<std::string, std::string>{
       {"system.ini", kUtf8Ini},
       {"main.iet", "[ime varname=name default=あ][var name=done data=1][stop]\n"}});
-  const fs::path frames = game.Folder() / "frames";
-  fs::create_directories(frames);
-  GameRun run = game.Run({"-frames", "100", "-capture", frames.string(), "-capture-at", "3,12,17"},
-                         "10 compose かな\n15 text かな\n80 key 13\n");
-  EXPECT_EQ(run.Var("done"), "1");
-  EXPECT_EQ(run.Var("name"), "あかな");
-  auto empty = LoadImage(frames / "frame-000003.png");
-  auto composing = LoadImage(frames / "frame-000012.png");
-  auto committed = LoadImage(frames / "frame-000017.png");
-  ASSERT_TRUE(empty && composing && committed);
+  CapturedRun captured =
+      RunCapturing(game, 100, {3, 12, 17}, "10 compose かな\n15 text かな\n80 key 13\n");
+  EXPECT_EQ(captured.run.Var("done"), "1");
+  EXPECT_EQ(captured.run.Var("name"), "あかな");
+  ASSERT_TRUE(captured.Complete());
+  const CSurface *empty = captured.frames[3].get(), *composing = captured.frames[12].get(),
+                 *committed = captured.frames[17].get();
   // Composed and committed show the same characters; only the underline under the composition
   // differs: a single horizontal run of pixels, right of "あ".
   int top = 1 << 20, bottom = -1, left = 1 << 20, right = -1, differing = 0;

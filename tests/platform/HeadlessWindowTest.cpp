@@ -76,6 +76,18 @@ TEST_F(HeadlessWindowTest, ReturnAlsoTypesItsCharacter) {
   EXPECT_EQ(events[2].text, "あ");
 }
 
+TEST_F(HeadlessWindowTest, AScriptedResizeChangesTheClientArea) {
+  HeadlessWindowSettings settings;
+  settings.input = Script("1 resize 640 480\n1 compose か\n");
+  Make(std::move(settings));
+  auto events = Drain(*window_);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].type, WindowEventType::kResize);
+  EXPECT_EQ(window_->ClientSize(), (PixelSize{640, 480}));
+  EXPECT_EQ(events[1].type, WindowEventType::kTextEditing);
+  EXPECT_EQ(events[1].text, "か");
+}
+
 TEST_F(HeadlessWindowTest, EveryFrameCostsOneVirtualMillisecond) {
   Make({});
   EXPECT_EQ(clock_->Now(), 1000u);

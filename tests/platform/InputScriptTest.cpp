@@ -38,6 +38,12 @@ std::string Describe(const std::vector<ScriptedEvent>& events) {
       case WindowEventType::kTextInput:
         type = "text";
         break;
+      case WindowEventType::kTextEditing:
+        type = "compose";
+        break;
+      case WindowEventType::kResize:
+        type = "resize";
+        break;
       default:
         break;
     }
@@ -45,6 +51,7 @@ std::string Describe(const std::vector<ScriptedEvent>& events) {
     if (e.key) out << " key=" << e.key;
     if (e.x || e.y) out << " at=" << e.x << "," << e.y;
     if (e.wheel) out << " wheel=" << e.wheel;
+    if (e.width || e.height) out << " size=" << e.width << "x" << e.height;
     if (!e.text.empty()) out << " text=" << e.text;
     out << "\n";
   }
@@ -78,6 +85,9 @@ TEST(InputScript, EveryEventOfTheFormat) {
       {"50 wheel up", "50 wheel wheel=120\n"},
       {"60 text こんにちは", "60 text text=こんにちは\n"},
       {"60 text two words  ", "60 text text=two words\n"},
+      {"61 compose かな", "61 compose text=かな\n"},
+      {"62 compose", "62 compose\n"},
+      {"70 resize 640 480", "70 resize size=640x480\n"},
       {"99 quit", "99 close\n"},
       {"  7\tmove 1 2   # a comment", "7 move at=1,2\n"},
       {"# only a comment", ""},
@@ -129,6 +139,9 @@ TEST(InputScript, MalformedLinesAreNamedWithTheirNumber) {
       {"5 wheel up 2", "line 1: unexpected \"2\""},
       {"5 text", "line 1: expected the text to type"},
       {"5 text \xFF\xFE", "line 1: the text is not UTF-8"},
+      {"5 compose \xFF\xFE", "line 1: the text is not UTF-8"},
+      {"5 resize 640", "line 1: expected the client coordinates X Y"},
+      {"5 resize 0 480", "line 1: expected a client size of at least 1 x 1"},
       {"5 quit now", "line 1: unexpected \"now\""},
   };
   for (const Case& c : cases) {

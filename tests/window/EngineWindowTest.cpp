@@ -74,23 +74,35 @@ void TapInto(const std::string& window) {
   RunCommand({"xdotool", "click", "1"});
 }
 
-// Runs the click_advance game in a real window, clicks into it with `click` and expects the game
-// to pass its click wait and end by itself.
-void ExpectClickAdvances(void (*click)(const std::string& window)) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under xvfb-run)";
-  CTempDir dir;
-  fs::copy(SourceDir() / "tests" / "window" / "games" / "click_advance", dir / "game",
+// The game tests/window/games/<name> copied into `dir` and started with `switches` and
+// -dumpvars into `vars`; the id of its window titled `title` in `window`. The game is killed and
+// the test fails when the window does not appear.
+void StartGameWindow(const CTempDir& dir, const char* name, const char* title,
+                     std::vector<std::string> switches, const std::string& vars, pid_t& pid,
+                     std::string& window) {
+  fs::copy(SourceDir() / "tests" / "window" / "games" / name, dir / "game",
            fs::copy_options::recursive);
-  const std::string vars = (dir / "vars.json").string();
-  const pid_t pid = StartEngine(dir / "game", {"-dumpvars", vars});
+  switches.insert(switches.end(), {"-dumpvars", vars});
+  pid = StartEngine(dir / "game", switches);
   ASSERT_NE(pid, 0);
-
-  const std::string window = FindXWindow("sorbeth engine window test");
+  window = FindXWindow(title);
   if (window.empty()) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     FAIL() << "the game window did not appear";
   }
+}
+
+// Runs the click_advance game in a real window, clicks into it with `click` and expects the game
+// to pass its click wait and end by itself.
+void ExpectClickAdvances(void (*click)(const std::string& window)) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  CTempDir dir;
+  const std::string vars = (dir / "vars.json").string();
+  pid_t pid = 0;
+  std::string window;
+  ASSERT_NO_FATAL_FAILURE(
+      StartGameWindow(dir, "click_advance", "sorbeth engine window test", {}, vars, pid, window));
   // The window shows the click wait; the scenario has not ended.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(fs::exists(vars));
@@ -129,17 +141,11 @@ TEST(EngineWindow, ATapWithoutHoldAdvancesTheScenario) {
 TEST(EngineWindow, TextTypedIntoTheFieldReachesTheVariable) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under xvfb-run)";
   CTempDir dir;
-  fs::copy(SourceDir() / "tests" / "window" / "games" / "text_field", dir / "game",
-           fs::copy_options::recursive);
   const std::string vars = (dir / "vars.json").string();
-  const pid_t pid = StartEngine(dir / "game", {"-dumpvars", vars, "-renderer", "software"});
-  ASSERT_NE(pid, 0);
-  const std::string window = FindXWindow("sorbeth text field window test");
-  if (window.empty()) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    FAIL() << "the game window did not appear";
-  }
+  pid_t pid = 0;
+  std::string window;
+  ASSERT_NO_FATAL_FAILURE(StartGameWindow(dir, "text_field", "sorbeth text field window test",
+                                          {"-renderer", "software"}, vars, pid, window));
   PointInto(window);
   RunCommand({"xdotool", "type", "--delay", "60", "Hello World"});
   RunCommand({"xdotool", "key", "BackSpace"});

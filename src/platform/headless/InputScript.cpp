@@ -62,8 +62,8 @@ class CLineParser {
     if (name == "keydown") return Key(true, false);
     if (name == "keyup") return Key(false, false);
     if (name == "wheel") return Wheel();
-    if (name == "text") return Text();
-    if (name == "compose") return Compose();
+    if (name == "text") return Text(WindowEventType::kTextInput);
+    if (name == "compose") return Text(WindowEventType::kTextEditing);
     if (name == "resize") return Resize();
     if (name == "quit") return Quit();
     return "unknown event \"" + std::string(name) + "\"";
@@ -156,24 +156,14 @@ class CLineParser {
     return {};
   }
 
-  std::string Text() {
+  // Typed text ("text", never empty) or the input method's composition ("compose"; without text
+  // the composition ends, as when the player cancels it).
+  std::string Text(WindowEventType type) {
     std::string_view text = Trim(rest_);
-    if (text.empty()) return "expected the text to type";
+    if (text.empty() && type == WindowEventType::kTextInput) return "expected the text to type";
     if (!IsValidUtf8(text)) return "the text is not UTF-8";
     WindowEvent e;
-    e.type = WindowEventType::kTextInput;
-    e.text = std::string(text);
-    Add(frame_, e);
-    return {};
-  }
-
-  // The input method's composition string; without text the composition ends (as when the
-  // player cancels it).
-  std::string Compose() {
-    std::string_view text = Trim(rest_);
-    if (!IsValidUtf8(text)) return "the text is not UTF-8";
-    WindowEvent e;
-    e.type = WindowEventType::kTextEditing;
+    e.type = type;
     e.text = std::string(text);
     Add(frame_, e);
     return {};
