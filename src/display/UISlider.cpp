@@ -114,10 +114,10 @@ void CUISlider::OnUpdate(const CMatrix2D& world, float, int) {
     q -= static_cast<float>(knob_->GetHeight() / 2);
   }
   if (!dragging_) {
-    const float left = static_cast<float>(background_->GetLeft());
-    const float top = static_cast<float>(background_->GetTop());
-    const float right = static_cast<float>(background_->GetRight());
-    const float bottom = static_cast<float>(background_->GetBottom());
+    // Edges included; computed wide, as scenario coordinates may lie anywhere an int reaches.
+    const double left = background_->GetLeft(), top = background_->GetTop();
+    const double right = left + background_->GetWidth() - 1;
+    const double bottom = top + background_->GetHeight() - 1;
     if (pointer_->triggered && left <= p && p <= right && top <= q && q <= bottom) {
       dragging_ = true;
       // The first drag step always moves the knob.
@@ -136,7 +136,7 @@ void CUISlider::OnUpdate(const CMatrix2D& world, float, int) {
   } else if (a < static_cast<float>(start)) {
     position = start;
   } else {
-    position = start + travel_;
+    position = static_cast<int>(std::clamp<int64_t>(int64_t{start} + travel_, INT_MIN, INT_MAX));
   }
   if (horizontal_) {
     knob_->SetLeft(position);

@@ -17,6 +17,8 @@ constexpr int kKeyV = 86;
 // The most glyphs kept; a field shows few distinct characters, a paste may bring many.
 constexpr size_t kMaxCachedGlyphs = 2048;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr int kMaxDrawnWidth = 8192;
+constexpr int kMaxDrawnHeight = 1024;
 
 }  // namespace
 
@@ -209,16 +211,20 @@ void CTextField::DrawGlyph(ISurface& surface, const CGlyph& glyph, int x, int si
 
 void CTextField::Render(bool caretOn) {
   const float scale = presentation_.scale > 0 ? presentation_.scale : 1;
-  const int width = std::max(1, static_cast<int>(std::lround(static_cast<float>(width_) / scale)));
-  const int height =
-      std::max(1, static_cast<int>(std::lround(static_cast<float>(height_) / scale)));
+  // A scenario may ask for any size: the picture is held to what a screen can show.
+  auto pixels = [scale](int client, int most) {
+    return static_cast<int>(
+        std::clamp(std::lround(static_cast<double>(client) / scale), 1L, static_cast<long>(most)));
+  };
+  const int width = pixels(width_, kMaxDrawnWidth), height = pixels(height_, kMaxDrawnHeight);
   if (surface_->GetWidth() != width || surface_->GetHeight() != height ||
       surface_->GetPixelBits() != ISurface::PIXEL_X8R8G8B8) {
     surface_->Init(width, height, ISurface::PIXEL_X8R8G8B8, 0);
   }
-  layer_->SetLeft(
-      static_cast<int>(std::floor(static_cast<float>(left_ - presentation_.x) / scale)));
-  layer_->SetTop(static_cast<int>(std::floor(static_cast<float>(top_ - presentation_.y) / scale)));
+  layer_->SetLeft(static_cast<int>(
+      std::clamp(std::floor((static_cast<double>(left_) - presentation_.x) / scale), -1e9, 1e9)));
+  layer_->SetTop(static_cast<int>(
+      std::clamp(std::floor((static_cast<double>(top_) - presentation_.y) / scale), -1e9, 1e9)));
   const int size = std::min(height, 255);
 
   // The text as shown: the confirmed text with the composition at the caret.

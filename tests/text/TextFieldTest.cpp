@@ -3,6 +3,9 @@
 // invalid UTF-8 from the desktop, pasting, and the entry's lines in its message layer.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
+
 #include "base/TextCodec.h"
 #include "platform/fontconfig/FontFinder.h"
 #include "text/Ime.h"
@@ -144,6 +147,18 @@ TEST_F(TextFieldTest, ReplacingKeepsTheTextAndMovesTheInputArea) {
   Send(*field, WindowEventType::kTextInput, 0, "x");
   EXPECT_EQ(field->GetText(), Utf8ToGameText("日x本", kShiftJis));
   field->Draw();
+}
+
+TEST_F(TextFieldTest, AnyRectangleAScenarioGivesIsDrawnWithinBounds) {
+  const std::array<int, 4> rects[] = {
+      {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MAX, INT_MAX, -5, 0}, {0, 0, 0, 0}};
+  for (const auto& r : rects) {
+    auto field = Make();
+    ASSERT_FALSE(field->Init(r[0], r[1], r[2], r[3], "abc"));
+    Send(*field, WindowEventType::kTextInput, 0, "def");
+    field->Draw();
+    EXPECT_EQ(field->GetText(), "abcdef");
+  }
 }
 
 TEST_F(TextFieldTest, NoWindowNoField) {

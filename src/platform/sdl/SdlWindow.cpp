@@ -142,6 +142,8 @@ bool CSdlWindow::InitVideo() const {
   // The click that brings the window to the front is a click of the game, as on other desktops.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // Compositions longer than a few kana arrive whole (SDL_TEXTEDITING_EXT), not cut at 32 bytes.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   for (int attempt = 0; attempt < kVideoAttempts; ++attempt) {
     if (attempt > 0) SDL_Delay(kVideoRetryMs);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
@@ -431,6 +433,17 @@ void CSdlWindow::Translate(const SDL_Event& e) {
       out.cursor = e.edit.start;
       out.length = e.edit.length;
       pending_.push_back(out);
+      break;
+    case SDL_TEXTEDITING_EXT:
+      // The text belongs to the event: it is freed whether the event is taken or not.
+      if (IsOurs(e.editExt.windowID) && textInput_ && e.editExt.text) {
+        out.type = WindowEventType::kTextEditing;
+        out.text = e.editExt.text;
+        out.cursor = e.editExt.start;
+        out.length = e.editExt.length;
+        pending_.push_back(out);
+      }
+      SDL_free(e.editExt.text);
       break;
     default:
       break;

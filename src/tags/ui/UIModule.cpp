@@ -15,8 +15,7 @@ CUIModule::~CUIModule() {
 }
 
 CScreenContext* CUIModule::Screen() const {
-  CScreenModule* screen = engine_ ? engine_->Find<CScreenModule>() : nullptr;
-  return screen ? &screen->Context() : nullptr;
+  return screen_ ? &screen_->Context() : nullptr;
 }
 
 void CUIModule::Boot() {

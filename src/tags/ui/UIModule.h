@@ -20,6 +20,7 @@
 namespace sorbeth {
 
 class CScreenContext;
+class CScreenModule;
 
 class CUIModule : public IEngineModule {
  public:
@@ -61,6 +62,8 @@ class CUIModule : public IEngineModule {
   void FinishInput();
 
   CSorbeth* engine_ = nullptr;
+  // The screen module, added before this one (null without a screen).
+  CScreenModule* screen_ = nullptr;
   ITextInputWindow* window_;
   std::unique_ptr<CTextField> field_;
   std::unique_ptr<CIme> ime_;

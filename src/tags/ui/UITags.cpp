@@ -5,6 +5,7 @@
 #include "engine/Sorbeth.h"
 #include "script/SorbethVariables.h"
 #include "script/TagAttributes.h"
+#include "tags/display/ScreenModule.h"
 #include "tags/text/MessageModule.h"
 #include "tags/text/TextModule.h"
 #include "tags/ui/UIModule.h"
@@ -108,6 +109,7 @@ class CUIModule::CTags {
 
 void CUIModule::RegisterTags(CSorbeth& engine) {
   engine_ = &engine;
+  screen_ = engine.Find<CScreenModule>();
   auto tags = std::make_shared<CTags>(*this);
   CTagRegistry& r = engine.Registry();
   r.Register("slider", tags, &CTags::Slider);
