@@ -14,9 +14,6 @@ const std::vector<std::string>& CPendingTagsModule::Names() {
       // game saves
       "save",
       "load",
-      // backlog
-      "backlog",
-      "writebacklog",
   };
   return kPending;
 }
