@@ -104,7 +104,7 @@ void CBacklogModule::Close() {
   backlog_->Close();
 }
 
-void CBacklogModule::FadeWindow(const std::string& layer, bool fadeIn) {
+void CBacklogModule::FadeWindow(std::string layer, bool fadeIn) {
   windowFade_.StopTweens();
   shownWindow_ = fadeIn ? layer : std::string();
   if (!screen_) return;

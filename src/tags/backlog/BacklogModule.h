@@ -80,7 +80,8 @@ class CBacklogModule : public IEngineModule, public IBacklogView, public IBacklo
   // `rp` of the message layers: the finished page goes to the backlog when it is recorded.
   void TakePage(const CScriptBlock& rp, const CBackLog::FontStack& start,
                 const std::vector<CScriptBlock>& elements);
-  void FadeWindow(const std::string& layer, bool fadeIn);
+  // `layer` by value: it may be the name shownWindow_ holds, which changes here.
+  void FadeWindow(std::string layer, bool fadeIn);
 
   CSorbeth* engine_ = nullptr;
   CMessageModule* messages_ = nullptr;
