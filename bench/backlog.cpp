@@ -1,12 +1,14 @@
 // The backlog: storing a finished page of 20 lines of 40 characters (with colour changes, ruby and
-// voice marks, 101 pages already held, so the oldest goes), and showing a stored page again in a
-// message window (IPA Gothic, glyphs cached): replaying its elements, laying it out and drawing it
-// into a 1280 x 720 frame.
+// voice marks, 101 pages already held, so the oldest goes), writing and reading the record of 101
+// such pages (a game save's share), and showing a stored page again in a message window (IPA
+// Gothic, glyphs cached): replaying its elements, laying it out and drawing it into a 1280 x 720
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "MessageWindow.h"
+#include "base/RecordStream.h"
 #include "text/BackLog.h"
 
 namespace sorbeth {
@@ -60,6 +62,35 @@ void BM_AddPageToAFullBacklog(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AddPageToAFullBacklog)->Unit(benchmark::kMicrosecond);
+
+// A full backlog in a game save: its record written, and read back into a new backlog.
+void BM_FullBacklogRecord(benchmark::State& state) {
+  CBackLog backlog;
+  const CBackLog::Page page = FullPage();
+  const CBackLog::FontStack start = PageStart();
+  for (size_t i = 0; i < CBackLog::kMaxPages; ++i) backlog.AddPage(start, page, true, "");
+  const bool reading = state.range(0) != 0;
+  CRecordStream written;
+  backlog.Serialize(written);
+  written.Finish();
+  const std::string bytes(written.Bytes());
+  for (auto _ : state) {
+    if (reading) {
+      CBackLog loaded;
+      CRecordStream in;
+      in.Load(bytes.data(), bytes.size());
+      loaded.Deserialize(in);
+      benchmark::DoNotOptimize(loaded.GetPageCount());
+    } else {
+      CRecordStream out;
+      backlog.Serialize(out);
+      out.Finish();
+      benchmark::DoNotOptimize(out.Bytes().size());
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_FullBacklogRecord)->ArgName("read")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ShowABacklogPage(benchmark::State& state) {
   CBenchWindow window;
