@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "TextTestSupport.h"
 #include "anim/TextTweenRecord.h"
+#include "anim/TweenRegistry.h"
 #include "base/RecordStream.h"
+#include "text/LinkableTextRenderer.h"
 
 namespace sorbeth::test {
 namespace {
@@ -251,6 +254,75 @@ TEST(BackLog, ARecordOfTooManyPagesKeepsTheNewest) {
   ASSERT_EQ(loaded.GetPageCount(), CBackLog::kMaxPages);
   EXPECT_EQ(loaded.GetPage(0)[0].name, "19");
   EXPECT_TRUE(loaded.GetPageFonts(0).empty());
+}
+
+// A message layer over the box font for the backlog to show pages in.
+std::shared_ptr<CLinkableTextRenderer> BacklogLayer() {
+  CGlyphCache::Instance().Clear();
+  auto surfaces = std::make_shared<CSurfaceFactory>();
+  auto fonts = std::make_shared<CFontRenderer>(
+      std::vector<std::shared_ptr<CFont>>{std::make_shared<CBoxFont>()}, surfaces);
+  auto layer = std::make_shared<CLinkableTextRenderer>(fonts, NullLayerFactory(), surfaces);
+  layer->SetEncoding(kUtf8);
+  CTextProperty own;
+  own.face = own.rubyface = "box";
+  own.size = 20;
+  layer->SetProperty(own);
+  return layer;
+}
+
+TEST(BackLog, PagesTurnWithTheirEffectsAndTheEndsAreKept) {
+  CBackLog backlog;
+  for (const char* text : {"a", "bb", "ccc"}) backlog.AddPage({}, {Text(text)}, true, "");
+  for (int slot = 0; slot < 4; ++slot) {
+    backlog.Effects()[slot] = {Effect(kTextTweenBacklogDownIn + slot, 50)};
+    backlog.Effects()[slot][0].param = kTweenLeft;
+  }
+  auto layer = BacklogLayer();
+  EXPECT_TRUE(backlog.Navigate(false, true)) << "not open: the end";
+  EXPECT_TRUE(backlog.Open(nullptr));
+  ASSERT_FALSE(backlog.Open(layer));
+  EXPECT_EQ(backlog.CurrentPage(), 2);
+  EXPECT_EQ(layer->GetCharCount(), 3);
+  EXPECT_FALSE(layer->InEffectsDone()) << "the page comes in by the down-in effects";
+
+  // Older pages up to the oldest, which stays; newer ones down to the newest, then the end.
+  const struct {
+    bool up;
+    bool end;
+    int page;
+    int chars;
+  } steps[] = {{true, false, 1, 2},  {true, false, 0, 1},  {true, false, 0, 1},
+               {false, false, 1, 2}, {false, false, 2, 3}, {false, true, 2, 3}};
+  for (const auto& step : steps) {
+    EXPECT_EQ(backlog.Navigate(step.up, !step.up), step.end);
+    EXPECT_EQ(backlog.CurrentPage(), step.page);
+    EXPECT_EQ(layer->GetCharCount(), step.chars);
+  }
+  EXPECT_FALSE(layer->OutEffectsDone()) << "the old page leaves by its out effects";
+  backlog.Close();
+  EXPECT_FALSE(backlog.IsOpen());
+  EXPECT_EQ(layer->GetCharCount(), 0);
+  CTweenRegistry::Instance().Clear();
+}
+
+TEST(BackLog, AVoicedPassageIsALinkThatPlaysTheVoiceAgain) {
+  CBackLog backlog;
+  std::vector<CScriptBlock> played;
+  backlog.SetElementRunner([&](const CScriptBlock& voice) { played.push_back(voice); });
+  const CScriptBlock voice = Tag("voice", {{"file", "v01"}, {"color", "0xFF0000"}});
+  backlog.AddPage({}, {voice, Text("ab"), Tag("/voice"), Text("c")}, true, "");
+  auto layer = BacklogLayer();
+  const uint32_t ownColor = layer->GetProperty().color;
+  ASSERT_FALSE(backlog.Open(layer));
+  ASSERT_EQ(layer->GetLinks().size(), 1u);
+  EXPECT_EQ(layer->GetLinks()[0]->GetChars().size(), 2u);
+  // The voice's colour ends with the passage.
+  EXPECT_EQ(layer->GetProperty().color, ownColor);
+
+  layer->GetLinks()[0]->GetAction()();
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(played[0], voice);
 }
 
 }  // namespace
