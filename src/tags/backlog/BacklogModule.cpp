@@ -11,7 +11,10 @@ namespace sorbeth {
 
 CBacklogModule::CBacklogModule() = default;
 
-CBacklogModule::~CBacklogModule() = default;
+CBacklogModule::~CBacklogModule() {
+  // The message layers outlive this module (they were added before it).
+  if (messages_) messages_->SetPageTaker(nullptr);
+}
 
 void CBacklogModule::MakeBacklog() {
   // The page turns are the `scetween` lists of the screen, so that the tag fills what plays.
