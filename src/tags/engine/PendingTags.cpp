@@ -10,9 +10,6 @@ const std::vector<std::string>& CPendingTagsModule::Names() {
       // game saves
       "save",
       "load",
-      // backlog
-      "backlog",
-      "writebacklog",
   };
   return kPending;
 }
