@@ -11,9 +11,6 @@ const std::vector<std::string>& CPendingTagsModule::Names() {
       "slider",
       "uidel",
       "ime",
-      // game saves
-      "save",
-      "load",
       // backlog
       "backlog",
       "writebacklog",

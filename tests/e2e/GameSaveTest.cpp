@@ -1,0 +1,106 @@
+// Game saves in whole games run headless: a scene saved in the middle of a macro call comes back in
+// a fresh run with the same frame, variables, call stack and sounds; a save made during a timed
+// wait resumes after it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "E2eSupport.h"
+#include "sound/SoundFixtures.h"
+#include "support/ImageSupport.h"
+#include "support/SceneImages.h"
+
+namespace sorbeth::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<CSurface> Captured(const fs::path& folder, int frame) {
+  char name[32];
+  std::snprintf(name, sizeof(name), "frame-%06d.png", frame);
+  return LoadImage(folder / name);
+}
+
+// The first run builds the scene and saves inside the macro `scene`, then waits for a click; the
+// second run (g.phase is 1 by then) loads that save in its first frame.
+TEST(GameSave, ASceneSavedInAMacroComesBackInAFreshRun) {
+  const std::string main =
+      "[if estimate=\"$g.phase == 1\"][load file=slot1.dat][/if]\n"
+      "[scetween mode=add type=in param=alpha diff=255 msec=0 delay=20]\n"
+      "[lyc id=bg file=bg.png][lyc id=bg.fg file=fg.png]\n"
+      "[lytween id=bg.fg param=left from=10 to=40 msec=100]\n"
+      "[lyc id=sq file=red.png][lyprop id=sq left=100 top=70 alpha=160]\n"
+      "[flip]\n"
+      "[splay file=bgm][seplay id=rain file=rain loop=1]\n"
+      "[var name=x data=42]\n"
+      "[font left=8 top=60 width=140 height=50 color=0xFFFFFF]\n"
+      "[scene who=Alice]\n"
+      "[var name=returned data=1]\n"
+      "[var name=snd system=get_sound_info]\n"
+      "[stop]\n";
+  const std::string macro =
+      "*scene\n"
+      "Saved [font size=20 color=0xFFD060]scene[/font] [ruby text=abc]XY[/ruby] end\n"
+      "[save file=slot1.dat]\n"
+      "[var name=g.phase data=1][var name=late data=1]\n"
+      "[@]\n"
+      "[var name=seen data=$who]\n"
+      "[return]\n";
+  CE2eGame game(
+      {{"system.ini", "[WINDOWS]\nWIDTH=160\nHEIGHT=120\nCHARSET=UTF-8\nSAVEPATH=save\n"},
+       {"main.iet", main},
+       {"macro.iet", macro},
+       {"bg.png", EncodeImage(*MakeImage(160, 120, ISurface::PIXEL_X8R8G8B8, scene::Background))},
+       {"fg.png", EncodeImage(*MakeImage(10, 8, ISurface::PIXEL_A8R8G8B8, scene::Foreground))},
+       {"red.png", EncodeImage(*MakeImage(6, 6, ISurface::PIXEL_X8R8G8B8,
+                                          [](int, int) { return 0xFFFF0000u; }))},
+       {"bgm.wav", ToneWave(3000)},
+       {"rain.wav", ToneWave(200)}});
+  const fs::path frames = game.Folder() / "frames";
+  fs::create_directories(frames);
+
+  // Frame 60: the tween is over, the text has appeared, the game waits for the click.
+  GameRun saved = game.Run({"-frames", "60", "-capture", frames.string(), "-capture-at", "60"});
+  ASSERT_EQ(saved.status, 0) << saved.output;
+  ASSERT_TRUE(fs::exists(game.Folder() / "save" / "slot1.dat"));
+  auto atSave = Captured(frames, 60);
+  ASSERT_NE(atSave, nullptr);
+  fs::remove(frames / "frame-000060.png");
+
+  // The fresh run loads in frame 1 and shows the same frame; a click at frame 20 goes on after the
+  // click wait, inside the macro, and returns from it.
+  GameRun loaded = game.Run({"-frames", "30", "-capture", frames.string(), "-capture-at", "10"},
+                            "20 click 5 5\n");
+  ASSERT_EQ(loaded.status, 0) << loaded.output;
+  auto atLoad = Captured(frames, 10);
+  ASSERT_NE(atLoad, nullptr);
+  EXPECT_EQ(CompareImages(*atLoad, *atSave, "e2e-game-save"), "");
+
+  EXPECT_EQ(loaded.Var("x"), "42");
+  EXPECT_EQ(loaded.Var("late"), "<absent>") << "set after the save";
+  EXPECT_EQ(loaded.Var("seen"), "Alice") << "the macro's parameters";
+  EXPECT_EQ(loaded.Var("returned"), "1") << "the call stack";
+  EXPECT_EQ(loaded.Var("snd.playing"), "1") << "the music plays again";
+  EXPECT_EQ(loaded.Var("snd.0.id"), "rain");
+  EXPECT_EQ(loaded.Var("snd.0.playing"), "1") << "the looping effect plays again";
+}
+
+TEST(GameSave, AGameSavedDuringATimedWaitResumesAfterTheWait) {
+  // The automatic save on quit is written while `wait time=5000` is pending.
+  CE2eGame game({{"main.iet",
+                  "[if estimate=\"$g.phase == 1\"][load file=autosave.dat][/if]\n"
+                  "[autosave allow=1][var name=g.phase data=1]\n"
+                  "[wait time=5000]\n"
+                  "[var name=after data=1][stop]\n"}});
+  GameRun quit = game.Run({"-frames", "40"}, "10 quit\n");
+  ASSERT_EQ(quit.status, 0) << quit.output;
+  EXPECT_EQ(quit.Var("after"), "<absent>");
+  ASSERT_TRUE(fs::exists(game.Folder() / "save" / "autosave.dat"));
+
+  GameRun resumed = game.Run({"-frames", "5"});
+  EXPECT_EQ(resumed.status, 0) << resumed.output;
+  EXPECT_EQ(resumed.Var("after"), "1");
+}
+
+}  // namespace
+}  // namespace sorbeth::test
