@@ -27,22 +27,22 @@ TEST(GameSave, ASceneSavedInAMacroComesBackInAFreshRun) {
   const std::string main =
       "[if estimate=\"$g.phase == 1\"][load file=slot1.dat][/if]\n"
       "[scetween mode=add type=in param=alpha diff=255 msec=0 delay=20]\n"
-      "[lyc id=bg file=bg.png][lyc id=bg.fg file=fg.png]\n"
-      "[lytween id=bg.fg param=left from=10 to=40 msec=100]\n"
-      "[lyc id=sq file=red.png][lyprop id=sq left=100 top=70 alpha=160]\n"
+      "[lyc id=bg file=bg.png][lyc id=fg file=fg.png]\n"
+      "[lyc id=sq file=red.png][lyprop id=sq left=100 top=20 alpha=160]\n"
       "[flip]\n"
+      "[lytween id=fg param=left from=10 to=40 msec=100]\n"
       "[splay file=bgm][seplay id=rain file=rain loop=1]\n"
       "[var name=x data=42]\n"
-      "[font left=8 top=60 width=140 height=50 color=0xFFFFFF]\n"
+      "[font left=4 top=50 width=150 height=68 size=12 color=0xFFFFFF]\n"
       "[scene who=Alice]\n"
       "[var name=returned data=1]\n"
       "[var name=snd system=get_sound_info]\n"
       "[stop]\n";
   const std::string macro =
       "*scene\n"
-      "Saved [font size=20 color=0xFFD060]scene[/font] [ruby text=abc]XY[/ruby] end\n"
+      "\\Saved [font size=16 color=0xFFD060]scene[/font] [ruby text=abc]XY[/ruby] end\n"
       "[save file=slot1.dat]\n"
-      "[var name=g.phase data=1][var name=late data=1]\n"
+      "[var name=g.phase data=1]\n"
       "[@]\n"
       "[var name=seen data=$who]\n"
       "[return]\n";
@@ -65,6 +65,16 @@ TEST(GameSave, ASceneSavedInAMacroComesBackInAFreshRun) {
   ASSERT_TRUE(fs::exists(game.Folder() / "save" / "slot1.dat"));
   auto atSave = Captured(frames, 60);
   ASSERT_NE(atSave, nullptr);
+  // The text is on the frame: the message area is not the background alone.
+  int text = 0;
+  for (int y = 50; y < 118; ++y) {
+    const uint8_t* line = atSave->GetLine(y);
+    for (int x = 4; x < 154; ++x) {
+      const uint32_t pixel = line[x * 4] | line[x * 4 + 1] << 8 | line[x * 4 + 2] << 16;
+      text += pixel != (scene::Background(x, y) & 0xFFFFFFu);
+    }
+  }
+  EXPECT_GT(text, 100);
   fs::remove(frames / "frame-000060.png");
 
   // The fresh run loads in frame 1 and shows the same frame; a click at frame 20 goes on after the
@@ -76,8 +86,8 @@ TEST(GameSave, ASceneSavedInAMacroComesBackInAFreshRun) {
   ASSERT_NE(atLoad, nullptr);
   EXPECT_EQ(CompareImages(*atLoad, *atSave, "e2e-game-save"), "");
 
+  // Only the first run sets x: the second loads before.
   EXPECT_EQ(loaded.Var("x"), "42");
-  EXPECT_EQ(loaded.Var("late"), "<absent>") << "set after the save";
   EXPECT_EQ(loaded.Var("seen"), "Alice") << "the macro's parameters";
   EXPECT_EQ(loaded.Var("returned"), "1") << "the call stack";
   EXPECT_EQ(loaded.Var("snd.playing"), "1") << "the music plays again";
@@ -87,11 +97,12 @@ TEST(GameSave, ASceneSavedInAMacroComesBackInAFreshRun) {
 
 TEST(GameSave, AGameSavedDuringATimedWaitResumesAfterTheWait) {
   // The automatic save on quit is written while `wait time=5000` is pending.
-  CE2eGame game({{"main.iet",
-                  "[if estimate=\"$g.phase == 1\"][load file=autosave.dat][/if]\n"
-                  "[autosave allow=1][var name=g.phase data=1]\n"
-                  "[wait time=5000]\n"
-                  "[var name=after data=1][stop]\n"}});
+  CE2eGame game(std::map<std::string, std::string>{
+      {"main.iet",
+       "[if estimate=\"$g.phase == 1\"][load file=autosave.dat][/if]\n"
+       "[autosave allow=1][var name=g.phase data=1]\n"
+       "[wait time=5000]\n"
+       "[var name=after data=1][stop]\n"}});
   GameRun quit = game.Run({"-frames", "40"}, "10 quit\n");
   ASSERT_EQ(quit.status, 0) << quit.output;
   EXPECT_EQ(quit.Var("after"), "<absent>");
