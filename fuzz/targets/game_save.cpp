@@ -2,9 +2,12 @@
 // engine with the interpreter's tags, the tweens, the sounds (silent, on a virtual clock) and the
 // message layers (without installed fonts), so that the modules read their keys and replay the
 // pages and sounds the record names. Two frames then run from the loaded cursor.
+#include <cstdio>
 #include "FuzzInput.h"
+
 #include "anim/TweenRegistry.h"
 #include "base/BinaryStream.h"
+#include "base/Log.h"
 #include "engine/SaveData.h"
 #include "engine/Sorbeth.h"
 #include "platform/FontFinder.h"
@@ -35,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   version.WriteInt(CSaveData::kVersion);
   file += version.View();
   file += fuzz::AsText(data, size);
+  // A save may turn the debug log on; its lines go nowhere.
+  static FILE* const sink = std::fopen("/dev/null", "w");
+  CLog::Instance().SetConsole(sink);
   {
     CEngineSetup setup;
     setup.saveDataPath = "/nonexistent-save-folder";
@@ -54,5 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.RunFrame(1032, true);
   }
   ReleaseTweens();
+  CLog::Instance().Reset();
   return 0;
 }
