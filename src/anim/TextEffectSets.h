@@ -23,6 +23,8 @@ class CTextEffectSets {
   // The backlog list of one of the four backlog types.
   List& BacklogList(int type) { return backlog_[BacklogSlot(type)]; }
   const List& BacklogList(int type) const { return backlog_[BacklogSlot(type)]; }
+  // The four backlog lists, down-in, down-out, up-in, up-out (the backlog plays and saves them).
+  std::array<List, 4>& BacklogLists() { return backlog_; }
 
   // The list `type` (0..7) belongs to: the message layer's own list for the first four types,
   // the backlog's list for the others. Null for an unknown type.
