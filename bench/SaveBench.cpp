@@ -1,5 +1,7 @@
 // Game saves of a full scene: 100 image layers, a full page of text in IPA Gothic at 24 pixels,
-// music and a looping effect, on a 1280 x 720 screen with the software renderer. Saving writes the
+// music and a looping effect, and 101 backlog pages as full as that one, on a 1280 x 720 screen
+// with the software renderer. The backlog's pages are kept by a stand-in module that writes and
+// reads them under their key as the backlog module does. Saving writes the
 // file through the atomic writer (flushed to the disk); loading goes up to the first frame drawn,
 // in a running engine, as the `load` tag does it (boot, replay, flip, one frame).
 #include <benchmark/benchmark.h>
@@ -25,6 +27,7 @@
 #include "tags/sound/SoundModule.h"
 #include "tags/text/MessageModule.h"
 #include "tags/text/TextModule.h"
+#include "text/BackLog.h"
 
 namespace {
 
@@ -58,6 +61,20 @@ std::string Line(int characters) {
   for (int i = 0; i < characters; ++i) text += kCycle.substr((i % (kCycle.size() / 3)) * 3, 3);
   return text;
 }
+
+// The backlog's part of a game save: key 31, its pages, when the save includes them.
+class CBacklogPages : public IEngineModule {
+ public:
+  static constexpr int kKeyBacklog = 31;
+  void Save(CRecordStream& record, const CGameSaveOptions& options) const override {
+    if (options.includeBacklog) record.Write(kKeyBacklog, *backlog);
+  }
+  void Load(CRecordStream& record) override {
+    backlog = std::make_unique<CBackLog>();
+    record.Read(kKeyBacklog, *backlog);
+  }
+  std::unique_ptr<CBackLog> backlog = std::make_unique<CBackLog>();
+};
 
 std::string SceneScript() {
   std::string script = "[lyc id=bg file=bg.png]\n";
@@ -117,8 +134,18 @@ class CSaveBenchGame {
         std::make_shared<CHeadlessSoundFactory>(std::make_shared<CVirtualClock>())));
     engine->AddModule(std::make_unique<CTextModule>());
     engine->AddModule(std::make_unique<CMessageModule>());
+    auto backlog = std::make_unique<CBacklogPages>();
+    backlog_ = backlog.get();
+    engine->AddModule(std::move(backlog));
     failed_ = failed_ || engine->Boot();
     for (int i = 0; i < 3 && !failed_; ++i) Frame();
+    // 101 pages, each the page on the screen with its styles.
+    const auto& page = engine->SaveData().PageRecords()[""];
+    CBackLog::FontStack fonts(2);
+    for (size_t i = 0; i < CBackLog::kMaxPages; ++i)
+      backlog_->backlog->AddPage(fonts, page, true, "");
+    failed_ =
+        failed_ || page.size() < 40 || backlog_->backlog->GetPageCount() != CBackLog::kMaxPages;
   }
   ~CSaveBenchGame() {
     engine.reset();
@@ -127,12 +154,14 @@ class CSaveBenchGame {
     fs::remove_all(dir_);
   }
   bool Failed() const { return failed_ || engine->State() != Stopped; }
+  size_t BacklogPages() const { return backlog_->backlog->GetPageCount(); }
   void Frame() { engine->RunFrame(now_ += 16, true); }
 
   std::unique_ptr<CSorbeth> engine;
 
  private:
   fs::path dir_, previous_;
+  CBacklogPages* backlog_ = nullptr;
   CWindow window_;
   CNoPointer pointer_;
   CNoKeys keys_;
@@ -164,7 +193,9 @@ void BM_LoadGameToFirstFrame(benchmark::State& state) {
     game.engine->Screen()->Flip();
     game.Frame();
   }
-  if (game.engine->State() != Stopped) state.SkipWithError("the loaded game is not where it was");
+  if (game.engine->State() != Stopped || game.BacklogPages() != CBackLog::kMaxPages) {
+    state.SkipWithError("the loaded game is not where it was");
+  }
 }
 BENCHMARK(BM_LoadGameToFirstFrame)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include "anim/TextEffectSets.h"
 #include "base/RecordStream.h"
 #include "base/SerializerExtension.h"
+#include "engine/IconInfo.h"
 #include "engine/SaveData.h"
 #include "engine/Sorbeth.h"
 #include "tags/display/ScreenModule.h"
@@ -43,22 +44,6 @@ constexpr CEffectKey kEffectKeys[] = {{kInEffects, kTextTweenIn},
                                       {kHideEffects, kTextTweenHide}};
 
 using SavedEffects = std::map<std::string, std::vector<CExtended<CTextTweenInfo>>>;
-
-// An indicator layer of a message layer: enabled (key 1) and the layer's name (key 2).
-struct CIconInfo : public ISerializable {
-  CIconInfo() = default;
-  CIconInfo(bool enabled, std::string layer) : enabled(enabled), layer(std::move(layer)) {}
-  void Serialize(CRecordStream& out) const override {
-    out.Write(1, enabled);
-    out.Write(2, layer);
-  }
-  void Deserialize(CRecordStream& in) override {
-    in.Read(1, enabled);
-    in.Read(2, layer);
-  }
-  bool enabled = false;
-  std::string layer;
-};
 
 // A record a damaged file made up plays nothing rather than something the renderer cannot do.
 bool IsPlayable(const CTextTweenInfo& effect) {
