@@ -113,5 +113,21 @@ TEST(GameSave, AGameSavedDuringATimedWaitResumesAfterTheWait) {
   EXPECT_EQ(resumed.Var("after"), "1");
 }
 
+TEST(GameSave, ALoadWithATypeShowsTheLoadedScreenByThatTransition) {
+  CE2eGame game(std::map<std::string, std::string>{
+      {"main.iet",
+       "[if estimate=\"$g.phase == 1\"][load file=s.dat type=1 time=300]"
+       "[var name=notreached data=1][/if]\n"
+       "[var name=g.phase data=1][save file=s.dat]\n"
+       "[var name=n data=\"$n + 1\"][stop]\n"}});
+  ASSERT_EQ(game.Run({"-frames", "3"}).Var("n"), "1");
+  // The commands after the save run once the transition is over.
+  GameRun during = game.Run({"-frames", "5"});
+  EXPECT_EQ(during.Var("n"), "<absent>");
+  GameRun after = game.Run({"-frames", "40"});
+  EXPECT_EQ(after.Var("n"), "1");
+  EXPECT_EQ(after.Var("notreached"), "<absent>");
+}
+
 }  // namespace
 }  // namespace sorbeth::test
