@@ -167,8 +167,9 @@ void CMessageModule::Replay(ReplayStep step) {
   } else if (step == ReplayStep::kGlyphs && screen_) {
     // The glyph layers are built by the layer records, shown; the click wait shows them again.
     for (const auto& [name, glyph] : glyphs_) {
-      screen_->Context().ShowLayer(glyph.layer, false);
-      screen_->Context().ShowLayer(glyph.pageWaitLayer, false);
+      for (const std::string* layer : {&glyph.layer, &glyph.pageWaitLayer}) {
+        if (!layer->empty()) screen_->Context().ShowLayer(*layer, false);
+      }
     }
   }
 }
