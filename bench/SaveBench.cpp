@@ -1,7 +1,6 @@
 // Game saves of a full scene: 100 image layers, a full page of text in IPA Gothic at 24 pixels,
 // music and a looping effect, and 101 backlog pages as full as that one, on a 1280 x 720 screen
-// with the software renderer. The backlog's pages are kept by a stand-in module that writes and
-// reads them under their key as the backlog module does. Saving writes the
+// with the software renderer. Saving writes the
 // file through the atomic writer (flushed to the disk); loading goes up to the first frame drawn,
 // in a running engine, as the `load` tag does it (boot, replay, flip, one frame).
 #include <benchmark/benchmark.h>
@@ -22,6 +21,7 @@
 #include "sound/SoundFixtures.h"
 #include "support/ImageSupport.h"
 #include "tags/anim/TweenModule.h"
+#include "tags/backlog/BacklogModule.h"
 #include "tags/display/ScreenModule.h"
 #include "tags/engine/EngineTagsModule.h"
 #include "tags/sound/SoundModule.h"
@@ -61,20 +61,6 @@ std::string Line(int characters) {
   for (int i = 0; i < characters; ++i) text += kCycle.substr((i % (kCycle.size() / 3)) * 3, 3);
   return text;
 }
-
-// The backlog's part of a game save: key 31, its pages, when the save includes them.
-class CBacklogPages : public IEngineModule {
- public:
-  static constexpr int kKeyBacklog = 31;
-  void Save(CRecordStream& record, const CGameSaveOptions& options) const override {
-    if (options.includeBacklog) record.Write(kKeyBacklog, *backlog);
-  }
-  void Load(CRecordStream& record) override {
-    backlog = std::make_unique<CBackLog>();
-    record.Read(kKeyBacklog, *backlog);
-  }
-  std::unique_ptr<CBackLog> backlog = std::make_unique<CBackLog>();
-};
 
 std::string SceneScript() {
   std::string script = "[lyc id=bg file=bg.png]\n";
@@ -134,7 +120,7 @@ class CSaveBenchGame {
         std::make_shared<CHeadlessSoundFactory>(std::make_shared<CVirtualClock>())));
     engine->AddModule(std::make_unique<CTextModule>());
     engine->AddModule(std::make_unique<CMessageModule>());
-    auto backlog = std::make_unique<CBacklogPages>();
+    auto backlog = std::make_unique<CBacklogModule>();
     backlog_ = backlog.get();
     engine->AddModule(std::move(backlog));
     failed_ = failed_ || engine->Boot();
@@ -143,9 +129,9 @@ class CSaveBenchGame {
     const auto& page = engine->SaveData().PageRecords()[""];
     CBackLog::FontStack fonts(2);
     for (size_t i = 0; i < CBackLog::kMaxPages; ++i)
-      backlog_->backlog->AddPage(fonts, page, true, "");
+      backlog_->Backlog().AddPage(fonts, page, true, "");
     failed_ =
-        failed_ || page.size() < 40 || backlog_->backlog->GetPageCount() != CBackLog::kMaxPages;
+        failed_ || page.size() < 40 || backlog_->Backlog().GetPageCount() != CBackLog::kMaxPages;
   }
   ~CSaveBenchGame() {
     engine.reset();
@@ -154,14 +140,14 @@ class CSaveBenchGame {
     fs::remove_all(dir_);
   }
   bool Failed() const { return failed_ || engine->State() != Stopped; }
-  size_t BacklogPages() const { return backlog_->backlog->GetPageCount(); }
+  size_t BacklogPages() const { return backlog_->Backlog().GetPageCount(); }
   void Frame() { engine->RunFrame(now_ += 16, true); }
 
   std::unique_ptr<CSorbeth> engine;
 
  private:
   fs::path dir_, previous_;
-  CBacklogPages* backlog_ = nullptr;
+  CBacklogModule* backlog_ = nullptr;
   CWindow window_;
   CNoPointer pointer_;
   CNoKeys keys_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/TextTweenRecord.h"
 #include "base/RecordStream.h"
 #include "engine/Caret.h"
 #include "engine/KeyConfig.h"
@@ -23,6 +24,8 @@
 #include "script/SorbethVariables.h"
 #include "support/HostileImages.h"
 #include "support/JpegEncoder.h"
+#include "tags/backlog/BacklogModule.h"
+#include "text/BackLog.h"
 #include "video/MjaWriter.h"
 
 using namespace sorbeth;
@@ -124,6 +127,52 @@ void RecordSeeds() {
   fs::remove_all(folder);
 }
 
+// A backlog of two pages (styles, ruby, a voice mark, an annotation) with page turns, as its own
+// record and as the backlog's keys of a game-state record.
+void BacklogSeeds() {
+  CBackLog::EffectLists effects;
+  CBackLog backlog(effects);
+  CFontProperty red;
+  red.color = 0xFF0000;
+  red.size = 30;
+  backlog.AddPage(
+      {CFontProperty(), red},
+      {CScriptBlock(CScriptBlock::Text, 3, "Red"), CScriptBlock(CScriptBlock::Tag, 3, "/font"),
+       CScriptBlock(CScriptBlock::Tag, 3, "ruby", {{"text", "ruby"}}),
+       CScriptBlock(CScriptBlock::Text, 3, "base"), CScriptBlock(CScriptBlock::Tag, 3, "/ruby")},
+      true, "note");
+  backlog.AddPage(
+      {CFontProperty()},
+      {CScriptBlock(CScriptBlock::Tag, 4, "voice", {{"file", "v01"}, {"id", "v"}}),
+       CScriptBlock(CScriptBlock::Text, 4, "Voiced"), CScriptBlock(CScriptBlock::Tag, 4, "/voice")},
+      true, "");
+  CTextTweenInfo turn;
+  turn.param = 2;
+  turn.diff = 255;
+  turn.msec = 300;
+  turn.type = kTextTweenBacklogDownIn;
+  turn.appearing = true;
+  effects[0].push_back(turn);
+  Seed("backlog", "backlog", Written(backlog));
+  Seed("backlog", "effect", Written(CTextTweenRecord(turn)));
+
+  CSorbeth engine;
+  engine.AddModule(std::make_unique<CBacklogModule>());
+  CBacklogModule& module = *engine.Find<CBacklogModule>();
+  CRecordStream pages;
+  backlog.Serialize(pages);
+  pages.Finish();
+  CRecordStream copy;
+  copy.Load(pages.Bytes().data(), pages.Bytes().size());
+  module.Backlog().Deserialize(copy);
+  module.Settings().windowLayers["msg"] = CIconInfo(true, "blwin");
+  engine.WindowRules().backlogHideWindows = {"face", "name"};
+  CRecordStream state;
+  module.Save(state, CGameSaveOptions());
+  state.Finish();
+  Seed("backlog", "game-state", std::string(state.Bytes()));
+}
+
 void PngSeeds() {
   const struct {
     ISurface::PIXEL_BITS bits;
@@ -217,6 +266,7 @@ int main(int argc, char** argv) {
   gOutput = argv[1];
   ArchiveSeeds();
   RecordSeeds();
+  BacklogSeeds();
   PngSeeds();
   JpegSeeds();
   MjaSeeds();

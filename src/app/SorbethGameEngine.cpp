@@ -7,6 +7,7 @@
 #include "platform/headless/HeadlessSound.h"
 #include "platform/openal/AlSound.h"
 #include "tags/anim/TweenModule.h"
+#include "tags/backlog/BacklogModule.h"
 #include "tags/display/ScreenModule.h"
 #include "tags/engine/EngineTagsModule.h"
 #include "tags/engine/InputModule.h"
@@ -109,6 +110,7 @@ std::unique_ptr<CSorbethGameEngine> CSorbethGameEngine::Create(CMainWindow& wind
   engine.AddModule(std::make_unique<CNetModule>(CNetSetup::FromConfiguration()));
   engine.AddModule(std::make_unique<CTextModule>());
   engine.AddModule(std::make_unique<CMessageModule>());
+  engine.AddModule(std::make_unique<CBacklogModule>());
   engine.AddModule(std::make_unique<CLuaModule>(&input));
   engine.AddModule(std::make_unique<CPendingTagsModule>());
   return game;

@@ -130,6 +130,9 @@ bool CSaveData::SaveGame(const std::string& name, bool includeBacklog) {
 
 void CSaveData::ApplyGame(CRecordStream& record) {
   CSorbeth& e = engine_;
+  // The persistent files are read again below: what changed in them since they were last written
+  // is written first, or it would be lost.
+  WritePersistent(false);
   // Everything starts over, the persistent files included; a key that is absent keeps the boot
   // value. A boot file that cannot be loaded is no reason to stop: the save names its own files.
   e.Boot();

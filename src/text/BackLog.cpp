@@ -169,6 +169,8 @@ void CBackLog::RenderPage(const FontStack& fonts, const Page& elements,
 bool CBackLog::Open(std::shared_ptr<CLinkableTextRenderer> renderer) {
   if (pages_.empty() || !renderer) return true;
   renderer_ = std::move(renderer);
+  // Pages replay their styles into the layer; it gets its own back for every page and at the end.
+  ownStyle_ = CFontProperty(renderer_->GetProperty());
   // Whatever the layer still shows goes at once; the newest page takes its place.
   renderer_->ClearPage();
   current_ = static_cast<int>(pages_.size()) - 1;
@@ -179,6 +181,7 @@ bool CBackLog::Open(std::shared_ptr<CLinkableTextRenderer> renderer) {
 
 void CBackLog::ShowPage(int index, EffectSlot out, EffectSlot in) {
   renderer_->ClearPage((*effects_)[out]);
+  renderer_->SetProperty(ownStyle_);
   current_ = index;
   RenderPage(pageFonts_[current_], pages_[current_], renderer_);
   renderer_->StartInEffects((*effects_)[in], true);
@@ -201,7 +204,10 @@ bool CBackLog::Navigate(bool up, bool down) {
 }
 
 void CBackLog::Close() {
-  if (renderer_) renderer_->ClearPage((*effects_)[kUpOut]);
+  if (renderer_) {
+    renderer_->ClearPage((*effects_)[kUpOut]);
+    renderer_->SetProperty(ownStyle_);
+  }
   renderer_.reset();
   current_ = 0;
 }

@@ -97,6 +97,7 @@ class CBackLog : public ISerializable {
   EffectLists* effects_;
   ElementRunner runner_;
   std::shared_ptr<CLinkableTextRenderer> renderer_;
+  CFontProperty ownStyle_;  // the style of the layer the backlog shows in
 
   // The replay of one page.
   bool inRuby_ = false;

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "base/Numbers.h"
 #include "base/RecordStream.h"
@@ -227,6 +228,25 @@ void VisitRecord(Stream& visit, Property& p) {
 }
 
 }  // namespace
+
+CScriptBlock CFontProperty::ToCommand() const {
+  // The text form's pairs, split at the commas that are not escaped.
+  const std::string text = ToText();
+  std::vector<std::string> fields(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == ',') {
+      fields.back() += ',';
+      ++i;
+    } else if (text[i] == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += text[i];
+    }
+  }
+  CScriptBlock command(CScriptBlock::Tag, 0, "font");
+  for (size_t i = 1; i + 1 < fields.size(); i += 2) command.attributes[fields[i]] = fields[i + 1];
+  return command;
+}
 
 void CFontProperty::Serialize(CRecordStream& out) const {
   auto write = [&](int key, const auto& value) { out.Write(key, value); };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Serializable.h"
+#include "script/ScriptBlock.h"
 #include "text/TextProperty.h"
 
 namespace sorbeth {
@@ -24,6 +25,9 @@ class CFontProperty : public CTextProperty, public ISerializable {
   void SetFromAttributes(const Attributes& attributes);
   // "font,left,0,top,0,...,style,shadow\,bold": every field as a name and value pair.
   std::string ToText() const;
+  // The `font` command that sets this style: every field as an attribute (the scripts' queries
+  // of page styles list these).
+  CScriptBlock ToCommand() const;
 
   void Serialize(CRecordStream& out) const override;
   void Deserialize(CRecordStream& in) override;

@@ -113,6 +113,31 @@ TEST(GameSave, AGameSavedDuringATimedWaitResumesAfterTheWait) {
   EXPECT_EQ(resumed.Var("after"), "1");
 }
 
+TEST(GameSave, TheBacklogComesBackWithTheSaveAndStaysOutOfTheClickWaitAutosave) {
+  // Three pages go to the backlog before the save; the click wait after it writes the automatic
+  // save without the pages, and the game ends by `exit` (no automatic save on quit). Each run
+  // loads what the run before it wrote.
+  CE2eGame game(std::map<std::string, std::string>{
+      {"main.iet",
+       "[var name=g.runs data=\"$g.runs + 1\"]\n"
+       "[if estimate=\"$g.runs == 2\"][load file=b.dat][/if]\n"
+       "[if estimate=\"$g.runs == 3\"][load file=autosave.dat][/if]\n"
+       "[writebacklog mode=1][autosave allow=2]\n"
+       "\\one[rp]\\two[rp]\\three[rp]\\four\n"
+       "[save file=b.dat]\n"
+       "[var name=pages system=get_backlog_size][@]\n"
+       "[var name=after system=get_backlog_size][exit]\n"}});
+  const std::string click = "3 click 5 5\n";
+  GameRun first = game.Run({"-frames", "10"}, click);
+  ASSERT_EQ(first.Var("pages"), "3") << first.output;
+  GameRun withPages = game.Run({"-frames", "10"}, click);
+  EXPECT_EQ(withPages.Var("g.runs"), "2");
+  EXPECT_EQ(withPages.Var("pages"), "3");
+  GameRun withoutPages = game.Run({"-frames", "10"}, click);
+  EXPECT_EQ(withoutPages.Var("g.runs"), "3");
+  EXPECT_EQ(withoutPages.Var("after"), "0");
+}
+
 TEST(GameSave, ALoadWithATypeShowsTheLoadedScreenByThatTransition) {
   CE2eGame game(std::map<std::string, std::string>{
       {"main.iet",

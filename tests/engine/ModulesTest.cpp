@@ -10,6 +10,7 @@
 #include "EngineHarness.h"
 #include "platform/headless/HeadlessSound.h"
 #include "tags/TagCatalogue.h"
+#include "tags/backlog/BacklogModule.h"
 #include "tags/display/ScreenModule.h"
 #include "tags/net/NetModule.h"
 #include "tags/sound/SoundModule.h"
@@ -92,7 +93,7 @@ TEST(Modules, WithoutTextOrBacklogModulesWaitsEndAndTheBacklogStaysClosed) {
 TEST(Modules, EveryCatalogueTagIsRegisteredOnceByItsSubsystemOrAsPending) {
   CEngineHarness h(Files{{"main.iet", "[stop]"}});
   // The modules of this build without the pending ones: the engine's own tags, the screen's and
-  // the network's, the Lua bridge's, the sound's, the text's, the video's.
+  // the network's, the Lua bridge's, the sound's, the text's, the backlog's, the video's.
   CSorbeth engine(CEngineSetup::FromConfiguration());
   engine.AddModule(std::make_unique<CEngineTagsModule>());
   engine.AddModule(std::make_unique<CScreenModule>(std::make_unique<CScreenContext>()));
@@ -102,6 +103,7 @@ TEST(Modules, EveryCatalogueTagIsRegisteredOnceByItsSubsystemOrAsPending) {
       std::make_unique<CSoundModule>(std::make_shared<CHeadlessSoundFactory>(SharedClock())));
   engine.AddModule(std::make_unique<CTextModule>());
   engine.AddModule(std::make_unique<CMessageModule>());
+  engine.AddModule(std::make_unique<CBacklogModule>());
   engine.AddModule(std::make_unique<CVideoModule>(nullptr, CVideoSetup{}));
   const std::vector<std::string> built = engine.Registry().Names();
 

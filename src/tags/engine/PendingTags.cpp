@@ -11,9 +11,6 @@ const std::vector<std::string>& CPendingTagsModule::Names() {
       "slider",
       "uidel",
       "ime",
-      // backlog
-      "backlog",
-      "writebacklog",
   };
   return kPending;
 }

@@ -13,25 +13,6 @@ namespace {
 
 constexpr const char* kBacklogLayer = "backlog";
 
-// "font,left,0,...,style,shadow\,bold" as the attributes of a `font` command.
-CScriptBlock FontCommand(const CFontProperty& property) {
-  const std::string text = property.ToText();
-  std::vector<std::string> fields(1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == ',') {
-      fields.back() += ',';
-      ++i;
-    } else if (text[i] == ',') {
-      fields.emplace_back();
-    } else {
-      fields.back() += text[i];
-    }
-  }
-  CScriptBlock command(CScriptBlock::Tag, 0, "font");
-  for (size_t i = 1; i + 1 < fields.size(); i += 2) command.attributes[fields[i]] = fields[i + 1];
-  return command;
-}
-
 }  // namespace
 
 // The click-wait glyph that follows the text: the glyph's layer stays in the layer tree, hidden,
@@ -233,13 +214,14 @@ void CMessageModule::StartEffects(const std::string& set, bool empty, bool conti
   StartEffectSet(type, empty, continuation);
 }
 
-void CMessageModule::NewPage(bool replaying) {
+void CMessageModule::NewPage(const CScriptBlock& command, bool replaying) {
   CLinkableTextRenderer& renderer = *Current().renderer;
   renderer.ClearPage(engine_->IsSkipping() ? CTextEffectSets::Empty() : EffectSet(kTextTweenOut));
   if (replaying) return;
-  // The backlog takes the finished page once it exists; the page record starts again.
-  engine_->SaveData().PageRecords()[CurrentName()].clear();
+  std::vector<CScriptBlock>& record = engine_->SaveData().PageRecords()[CurrentName()];
   CPageStart& start = pageStarts_[CurrentName()];
+  if (pageTaker_) pageTaker_(command, start.fonts, record);
+  record.clear();
   start.fonts = fontStacks_[CurrentName()];
   if (!start.currentProhibit.name.empty()) {
     start.prohibit = start.currentProhibit;
@@ -308,7 +290,7 @@ std::vector<CScriptBlock> CMessageModule::GetPageFonts(const std::string& id) {
   std::vector<CScriptBlock> commands;
   auto it = pageStarts_.find(id);
   if (it == pageStarts_.end()) return commands;
-  for (const CFontProperty& font : it->second.fonts) commands.push_back(FontCommand(font));
+  for (const CFontProperty& font : it->second.fonts) commands.push_back(font.ToCommand());
   return commands;
 }
 

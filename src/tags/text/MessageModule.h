@@ -7,6 +7,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -123,9 +124,14 @@ class CMessageModule : public IEngineModule,
   void Record(const CScriptBlock& command);
   // Starts the current layer's effect set `type` (kTextTweenIn ...), or none when `empty`.
   void StartEffectSet(int type, bool empty, bool continuation);
-  // The new page of `rp`: the old page goes (by the "out" set unless skipping), the page
-  // record starts again.
-  void NewPage(bool replaying);
+  // Who takes each finished page at `rp` (the backlog): the `rp` command, the font stack the
+  // page began with and the elements of its record.
+  using PageTaker = std::function<void(const CScriptBlock& rp, const FontStack& start,
+                                       const std::vector<CScriptBlock>& elements)>;
+  void SetPageTaker(PageTaker taker) { pageTaker_ = std::move(taker); }
+  // The new page of `rp` (`command`): the old page goes (by the "out" set unless skipping) to
+  // the page taker, the page record starts again.
+  void NewPage(const CScriptBlock& command, bool replaying);
   CSorbeth& Engine() { return *engine_; }
 
  private:
@@ -164,6 +170,7 @@ class CMessageModule : public IEngineModule,
   std::shared_ptr<CGlyphProxy> glyphProxy_;
   CRubyCapture ruby_;
   CLoaded loaded_;
+  PageTaker pageTaker_;
 };
 
 }  // namespace sorbeth

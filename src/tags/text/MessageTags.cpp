@@ -157,7 +157,7 @@ class CMessageModule::CTags {
       e_.LogAt(1, command, kOpenLink, command.name);
       linkOpen_ = false;
     }
-    m_.NewPage(replaying);
+    m_.NewPage(command, replaying);
     return false;
   }
 
