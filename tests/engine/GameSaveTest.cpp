@@ -163,7 +163,8 @@ TEST(GameSave, AFailedSaveIsLoggedOnceAndTheGameGoesOn) {
   EXPECT_EQ(h.Var("after"), "1");
   int lines = 0;
   for (const std::string& line : h.log) {
-    lines += line.find("blocked/slot.dat: セーブデータを書き込めませんでした。") != std::string::npos;
+    lines +=
+        line.find("blocked/slot.dat: セーブデータを書き込めませんでした。") != std::string::npos;
   }
   EXPECT_EQ(lines, 1);
   EXPECT_EQ(ReadFileBytes(h.SaveDir() / "blocked"), "x");
