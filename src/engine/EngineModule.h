@@ -41,6 +41,15 @@ enum class DrawSlot {
   kVideo,              // the full-window movie: the whole frame, from start to end
 };
 
+// The steps of loading a game save in which the modules rebuild what they read back. They run in
+// this order once every module has read its keys, the variables are restored and the engine is in
+// `Restoring`; between the first and the second the engine replays the layer records.
+enum class ReplayStep {
+  kMessageLayers,  // the text styles, page-start `prohibit` and the pages of the message layers
+  kGlyphs,         // the click-wait glyph layers are hidden (the layer records showed them)
+  kSounds,         // the music and the looping effects and voices play again
+};
+
 // What a game save holds besides the interpreter state.
 struct CGameSaveOptions {
   // The backlog's pages: left out of the automatic save at click waits, kept everywhere else.
@@ -65,12 +74,15 @@ class IEngineModule {
   // The module's drawing in `slot`.
   virtual void Draw(DrawSlot slot) { (void)slot; }
   // Game saves: the module writes its state into the game-state record, and reads it back when a
-  // game is loaded. Keys of the record are given out by the save code.
+  // game is loaded. Keys of the record are given out by the save code. Load comes after Boot; it
+  // only reads (a key that is absent keeps the boot value), and Replay rebuilds the screen and the
+  // sounds from what was read.
   virtual void Save(CRecordStream& record, const CGameSaveOptions& options) const {
     (void)record;
     (void)options;
   }
   virtual void Load(CRecordStream& record) { (void)record; }
+  virtual void Replay(ReplayStep step) { (void)step; }
 };
 
 }  // namespace sorbeth

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/Sorbeth.h"
+#include "engine/TweenInfoSerializer.h"
 #include "file/DiskFiles.h"
 #include "script/SorbethVariables.h"
 
@@ -20,6 +21,11 @@ int32_t ReadInt32(std::string_view bytes, size_t at) {
 }
 
 }  // namespace
+
+CSaveData::CSaveData(CSorbeth& engine, std::string folder)
+    : engine_(engine), folder_(std::move(folder)) {
+  AddSerializerExtension(std::make_shared<CTweenInfoSerializer>());
+}
 
 bool CSaveData::WriteFile(const std::string& name, CRecordStream& record, char kind) {
   record.Finish();
@@ -63,8 +69,11 @@ bool CSaveData::LoadBytes(std::string_view bytes, char expectedKind) {
     case kKindSystem:
       ApplySystem(record);
       break;
+    case kKindGame:
+      ApplyGame(record);
+      break;
     default:
-      // Game saves are applied by the game-save loader; other kinds carry nothing to apply.
+      // Other kinds carry nothing to apply; reading one still succeeds.
       break;
   }
   return false;

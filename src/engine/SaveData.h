@@ -1,6 +1,7 @@
 // Save files in the save directory: the container ("BOW", a kind byte, the format version, one
 // tagged record), the persistent files saveg.dat (read marks and "g." variables) and system.dat
-// ("s." variables), and the records that let a loaded save rebuild its pages and layers.
+// ("s." variables), the game saves (the whole interpreter state, engine/GameSave.cpp), and the
+// records that let a loaded save rebuild its pages and layers.
 #pragma once
 
 #include <cstdint>
@@ -24,11 +25,13 @@ class CSaveData {
   static constexpr int32_t kVersion = 1000;
   static constexpr const char* kGlobalFile = "saveg.dat";
   static constexpr const char* kSystemFile = "system.dat";
+  static constexpr const char* kAutosaveFile = "autosave.dat";
 
   using Records = std::map<std::string, std::vector<CScriptBlock>>;
 
-  // Save files are read from and written to `folder`.
-  CSaveData(CSorbeth& engine, std::string folder) : engine_(engine), folder_(std::move(folder)) {}
+  // Save files are read from and written to `folder`. Registers the serializer extension of the
+  // text effect records (once per process).
+  CSaveData(CSorbeth& engine, std::string folder);
 
   // Writes `record` (finished here) as the save file `name` of `kind` in the save directory. The
   // old file is replaced only by a complete new one. Returns true on failure (nothing is logged).
@@ -46,7 +49,16 @@ class CSaveData {
   // Reads saveg.dat, then system.dat (boot).
   void LoadPersistent();
 
+  // Writes the game save `name` (kind 'S'): the engine's state and every module's. True on
+  // failure, which is logged in one line; the running game is not touched either way.
+  bool SaveGame(const std::string& name, bool includeBacklog);
+
   int32_t Version() const { return version_; }
+
+  // Executes a command of the replay records with `replaying` set, if it is text or a tag that
+  // records itself; anything else a save file holds (a jump, a file operation, a native call...)
+  // is logged and skipped, since save files come from outside the game.
+  void Replay(const CScriptBlock& command);
 
   // Replay records of the current pages and layers.
   void AppendPageRecord(const std::string& layer, const CScriptBlock& command) {
@@ -57,8 +69,14 @@ class CSaveData {
   void ClearReplayRecords();
 
  private:
+  class CTweenInfoSerializer;
+
   void ApplyGlobal(CRecordStream& record);
   void ApplySystem(CRecordStream& record);
+  // The game state of a game save, restored in its order (engine/GameSave.cpp).
+  void ApplyGame(CRecordStream& record);
+  // The layer records, in two passes: every `lyc` first, then every other command.
+  void ReplayLayerRecords();
 
   CSorbeth& engine_;
   std::string folder_;

@@ -169,6 +169,11 @@ bool CSorbeth::Boot() {
   return false;
 }
 
+void CSorbeth::ReplaceVariables() {
+  variables_ = std::make_unique<CSorbethVariables>();
+  variables_->SetEncoding(encoding_);
+}
+
 void CSorbeth::SetSystemVariables() {
   CSorbethVariables& v = *variables_;
   v.SetInt("s.opengles2capable", 0);
@@ -301,8 +306,14 @@ bool CSorbeth::ExecuteText(CScriptBlock& command, bool replaying) {
 }
 
 void CSorbeth::Quit() {
-  // The automatic save of modes 1 and 2 is written by the game-save code once it exists; the
-  // persistent files are written in every mode.
+  if (autosaveMode_ == 1 || autosaveMode_ == 2) {
+    // A special state is left first, so that the save resumes where the game stood.
+    const int state = caret_.state;
+    if (state == Transition || state == Hidden || state == Backlog || state == VideoPlaying) {
+      LeaveSpecialState();
+    }
+    saveData_->SaveGame(CSaveData::kAutosaveFile, true);
+  }
   WritePersistent(true);
 }
 

@@ -82,6 +82,7 @@ class CSorbeth {
   // engine/EngineQueries.h or IKeyStates, asks it from now on (the first module that implements
   // an interface answers for it).
   void AddModule(std::unique_ptr<IEngineModule> module);
+  const std::vector<std::unique_ptr<IEngineModule>>& Modules() const { return modules_; }
   // The first module that is a T, or null.
   template <class T>
   T* Find() const {
@@ -122,6 +123,8 @@ class CSorbeth {
   void SetControlSkip(bool on, bool force);
   void SetAutoModeAllowed(bool allowed);
   void SetSkipAllowed(bool allowed);
+  bool AutoModeAllowed() const { return autoModeAllowed_; }
+  bool SkipAllowed() const { return skipAllowed_; }
   bool AutoMode() const { return autoMode_; }
   bool CommandSkip() const { return commandSkip_; }
   bool ControlSkip() const { return controlSkip_; }
@@ -175,6 +178,10 @@ class CSorbeth {
   std::deque<CCaret>& CallStack() { return callStack_; }
   CScriptCache& Scripts() { return scripts_; }
   CSorbethVariables& Variables() { return *variables_; }
+  // A new, empty variable store in the engine's encoding (loading a game save).
+  void ReplaceVariables();
+  // The system variables of boot (versions, paths, status flags).
+  void SetSystemVariables();
   CSaveData& SaveData() { return *saveData_; }
   CSorbethKeyConfig& KeyConfig() { return keyConfig_; }
   ReadMarks& Marks() { return readMarks_; }
@@ -213,7 +220,6 @@ class CSorbeth {
   static constexpr const char* kEngineVersion = "1.40.0.1463";
 
  private:
-  void SetSystemVariables();
   bool ExecuteText(CScriptBlock& command, bool replaying);
   bool CallMacro(const CScriptBlock& command);
   void TraceCommand(const CScriptBlock& command,

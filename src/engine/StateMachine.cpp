@@ -384,7 +384,8 @@ void CSorbeth::SetState(int state) {
   caret_.SetState(state);
   if ((state == ClickWait || state == Stopped) && !IsSkipping()) {
     WritePersistent(false);
-    // The automatic save of mode 2 is written by the game-save code once it exists.
+    // The backlog's pages stay out of this save: it is written at every click wait.
+    if (autosaveMode_ == 2) saveData_->SaveGame(CSaveData::kAutosaveFile, false);
   }
   if (state == Exit) WritePersistent(true);
   if (state == Hidden) RunEventHandler(kEventHideIn);

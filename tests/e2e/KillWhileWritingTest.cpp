@@ -147,6 +147,49 @@ TEST(KillWhileWriting, SaveFilesScreenshotsAndCopiesAreAlwaysWhole) {
   EXPECT_EQ(CheckFolder(save, [](const std::string&, const std::string&) {}), 0);
 }
 
+TEST(KillWhileWriting, GameSavesWrittenInALoopAlwaysLoad) {
+  const std::string pad(60000, 'p');
+  // Each round saves the game and, at the click wait, writes the automatic save too.
+  CE2eGame game({{"main.iet", "[autosave allow=2][var name=pad data=" + pad +
+                                  "]\n*loop\n"
+                                  "[var name=n data=\"$n + 1\"]\n"
+                                  "[save file=slot.dat]\n"
+                                  "[@]\n[jump label=loop]\n"}});
+  std::string input;
+  for (int frame = 2; frame < 20000; frame += 2) input += std::to_string(frame) + " click 5 5\n";
+  WriteFileBytes(game.Folder().parent_path() / "input.txt", input);
+  const std::vector<std::string> argv = {EngineExe(), game.Folder().string(), "-headless", "-input",
+                                         (game.Folder().parent_path() / "input.txt").string()};
+  const fs::path save = game.Folder() / "save";
+
+  std::mt19937 random(22);
+  int interrupted = 0, loaded = 0;
+  auto inode = [&] {
+    struct stat info;
+    return stat((save / "slot.dat").c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  for (int round = 0; round < 20; ++round) {
+    const ino_t before = inode();
+    RunAndKill(argv, std::chrono::milliseconds(random() % 100), [&] { return inode() != before; });
+    interrupted += CheckFolder(save, [&](const std::string& name, const std::string& bytes) {
+      CSorbeth engine;
+      if (name == "slot.dat" || name == CSaveData::kAutosaveFile) {
+        ++loaded;
+        ASSERT_FALSE(engine.SaveData().LoadBytes(bytes, CSaveData::kKindGame)) << name << round;
+        EXPECT_EQ(engine.Variables().EvaluateToString("pad"), pad) << name << round;
+        EXPECT_GT(std::atoi(engine.Variables().EvaluateToString("n").c_str()), 0) << round;
+        EXPECT_EQ(engine.Caret().file, "main.iet") << name << round;
+      } else if (name == "saveg.dat" || name == "system.dat") {
+        EXPECT_FALSE(engine.SaveData().LoadBytes(bytes)) << name << round;
+      } else {
+        ADD_FAILURE() << "unexpected file " << name;
+      }
+    });
+  }
+  EXPECT_GT(loaded, 0) << "no run got as far as saving";
+  EXPECT_GT(interrupted, 0) << "no kill landed during a write";
+}
+
 TEST(KillWhileWriting, PackedArchivesAreAlwaysWhole) {
   CTempDir dir;
   const std::string big = Pattern(24 << 20, 2);

@@ -11,5 +11,6 @@ void RegisterHandlerTags(CSorbeth& engine);
 void RegisterSystemTags(CSorbeth& engine);
 void RegisterFileTags(CSorbeth& engine);
 void RegisterVarTag(CSorbeth& engine);
+void RegisterSaveTags(CSorbeth& engine);
 
 }  // namespace sorbeth

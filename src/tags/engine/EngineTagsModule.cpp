@@ -11,6 +11,7 @@ void CEngineTagsModule::RegisterTags(CSorbeth& engine) {
   RegisterSystemTags(engine);
   RegisterFileTags(engine);
   RegisterVarTag(engine);
+  RegisterSaveTags(engine);
 }
 
 }  // namespace sorbeth

@@ -1,16 +1,13 @@
 // The tags whose subsystem is not built yet. The list shrinks as subsystems arrive; a test checks
-// that every name of the catalogue is either registered by a module or here, never both.
+// that every name of the catalogue is either registered by a module or here, never both. Every
+// subsystem is built today, so the list is empty; the module stays for the next tags to come.
 #include "engine/Sorbeth.h"
 #include "tags/engine/EngineTagsModule.h"
 
 namespace sorbeth {
 
 const std::vector<std::string>& CPendingTagsModule::Names() {
-  static const std::vector<std::string> kPending = {
-      // game saves
-      "save",
-      "load",
-  };
+  static const std::vector<std::string> kPending = {};
   return kPending;
 }
 

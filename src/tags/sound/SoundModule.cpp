@@ -1,6 +1,7 @@
 #include "tags/sound/SoundModule.h"
 
 #include "base/RecordStream.h"
+#include "engine/SaveData.h"
 #include "engine/Sorbeth.h"
 #include "script/SorbethVariables.h"
 #include "tags/sound/SoundTags.h"
@@ -54,12 +55,17 @@ void CSoundModule::Load(CRecordStream& record) {
   record.Read(kKeyEffectRecords, remembered_.effects);
 }
 
+void CSoundModule::Replay(ReplayStep step) {
+  if (step == ReplayStep::kSounds) ReplayRemembered();
+}
+
 void CSoundModule::ReplayRemembered() {
   if (!engine_) return;
   // Replaying changes nothing that is remembered, so the copies stay valid while they run.
   const CRemembered remembered = remembered_;
-  if (remembered.musicRecorded) engine_->Execute(remembered.musicCommand, true);
-  for (const auto& [id, command] : remembered.effects) engine_->Execute(command, true);
+  CSaveData& save = engine_->SaveData();
+  if (remembered.musicRecorded) save.Replay(remembered.musicCommand);
+  for (const auto& [id, command] : remembered.effects) save.Replay(command);
 }
 
 std::vector<ISoundInfo::CChannel> CSoundModule::GetEffectChannels() {

@@ -52,6 +52,8 @@ class CSoundModule : public IEngineModule, public ISoundChannels, public ISoundI
   void Update(FrameSlot slot, uint32_t now) override;
   void Save(CRecordStream& record, const CGameSaveOptions& options) const override;
   void Load(CRecordStream& record) override;
+  // kSounds: ReplayRemembered.
+  void Replay(ReplayStep step) override;
 
   bool IsChannelPlaying(const std::string& channel) override {
     return state_.IsEffectPlaying(channel);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "anim/TweenBinding.h"
+#include "base/Serializable.h"
 #include "display/MessageWindowTargets.h"
 #include "display/SorbethLayer.h"
 #include "engine/EngineModule.h"
@@ -43,8 +44,12 @@ class CMessageModule : public IEngineModule,
     CTweenBinding tweens;  // `lytween` on "~name" while the layer is free
   };
 
-  // Where the click-wait glyph of a layer comes from (the names are layers of the tree).
-  struct CGlyphInfo {
+  // Where the click-wait glyph of a layer comes from (the names are layers of the tree). Saved
+  // under keys 1 to 9 in the order of the fields.
+  struct CGlyphInfo : public ISerializable {
+    void Serialize(CRecordStream& out) const override;
+    void Deserialize(CRecordStream& in) override;
+
     bool homing = false;
     bool enabled = false;
     bool pageWaitEnabled = false;
@@ -77,6 +82,11 @@ class CMessageModule : public IEngineModule,
   void Boot() override;
   void Update(FrameSlot slot, uint32_t now) override;
   void Draw(DrawSlot slot) override;
+  // Game saves (tags/text/MessageSave.cpp): the message layers, their pages and page starts, the
+  // effect sets, the glyphs, the hiding rules and the auto-mode indicators.
+  void Save(CRecordStream& record, const CGameSaveOptions& options) const override;
+  void Load(CRecordStream& record) override;
+  void Replay(ReplayStep step) override;
 
   // --- IMessageLayers -----------------------------------------------------------------------
   PrintResult Print(const std::string& text, size_t& overflowAt) override;
@@ -128,6 +138,16 @@ class CMessageModule : public IEngineModule,
   class CTags;
   class CGlyphProxy;
 
+  // What a loaded game save restores in the replay (the rest is read into place at once).
+  struct CLoaded {
+    std::string current;
+    std::vector<std::string> names;
+    bool hasFonts = false;
+    std::map<std::string, FontStack> pageStartFonts;
+  };
+
+  // The replay of a loaded save: text styles, page-start `prohibit`, pages, the current layer.
+  void ReplayPages();
   // The font stack and page start of a layer that has none yet, from the default font.
   void InitFonts(const std::string& name);
   void PutInTree(const std::string& name, CMessageLayer& layer, bool layered);
@@ -149,6 +169,7 @@ class CMessageModule : public IEngineModule,
   bool shownGlyphHoming_ = false;
   std::shared_ptr<CGlyphProxy> glyphProxy_;
   CRubyCapture ruby_;
+  CLoaded loaded_;
   PageTaker pageTaker_;
 };
 

@@ -1,0 +1,70 @@
+// `save` and `load`: game saves named by the scenario, in the save directory.
+#include "engine/SaveData.h"
+#include "engine/Sorbeth.h"
+#include "tags/engine/EngineTags.h"
+
+namespace sorbeth {
+
+namespace {
+
+constexpr const char* kMissingFile = "[%s] パラメータが不足しているか、間違っています。";
+constexpr const char* kNotLoaded = "[%s file=\"%s\"] セーブデータを読み込めませんでした。";
+
+class CSaveTags {
+ public:
+  explicit CSaveTags(CSorbeth& engine) : e_(engine) {}
+
+  static void Register(CSorbeth& engine) {
+    auto g = std::make_shared<CSaveTags>(engine);
+    engine.Registry().Register("save", g, &CSaveTags::Save);
+    engine.Registry().Register("load", g, &CSaveTags::Load);
+  }
+
+  // A save that cannot be written is logged by the save code; the game goes on either way.
+  bool Save(CScriptBlock& command, bool) {
+    const std::string file = command.Get("file");
+    if (file.empty()) {
+      e_.LogAt(1, command, kMissingFile, command.name);
+      return false;
+    }
+    e_.SaveData().SaveGame(file, true);
+    e_.WritePersistent(true);
+    return false;
+  }
+
+  bool Load(CScriptBlock& command, bool) {
+    const std::string file = command.Get("file");
+    const int line = command.line;
+    if (file.empty()) {
+      e_.LogAt(1, command, kMissingFile, command.name);
+      return false;
+    }
+    if (e_.SaveData().LoadFile(file)) {
+      e_.LogAt(1, command, kNotLoaded, command.name, file);
+      return false;
+    }
+    // The loaded layers were rebuilt on the back page: a transition of this tag's attributes
+    // shows them, or they show at once.
+    if (command.Has("type")) {
+      if (const TagHandler* trans = e_.Registry().Find("trans")) {
+        CScriptBlock transition = command;
+        transition.name = "trans";
+        transition.line = line;
+        return (*trans)(transition, false);
+      }
+    }
+    if (e_.Screen()) e_.Screen()->Flip();
+    return false;
+  }
+
+ private:
+  CSorbeth& e_;
+};
+
+}  // namespace
+
+void RegisterSaveTags(CSorbeth& engine) {
+  CSaveTags::Register(engine);
+}
+
+}  // namespace sorbeth
