@@ -81,6 +81,27 @@ int CheckFolder(
   return temporaries;
 }
 
+// An input script with a click every other frame: a game that waits for clicks in a loop keeps
+// going until it is killed.
+std::string ClickEveryOtherFrame() {
+  std::string input;
+  for (int frame = 2; frame < 20000; frame += 2) input += std::to_string(frame) + " click 5 5\n";
+  return input;
+}
+
+// The engine's command line for `game`, headless, reading `input` as its input script.
+std::vector<std::string> HeadlessRun(CE2eGame& game, const std::string& input) {
+  const fs::path script = game.Folder().parent_path() / "input.txt";
+  WriteFileBytes(script, input);
+  return {EngineExe(), game.Folder().string(), "-headless", "-input", script.string()};
+}
+
+// The inode of `file`, 0 when it is missing: each atomic write gives the file a new one.
+ino_t InodeOf(const fs::path& file) {
+  struct stat info;
+  return stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
 std::string Pattern(size_t size, uint32_t seed) {
   std::mt19937 random(seed);
   std::string bytes(size, '\0');
@@ -101,21 +122,15 @@ TEST(KillWhileWriting, SaveFilesScreenshotsAndCopiesAreAlwaysWhole) {
                                   "[file command=copy src=data.bin dst=save/copy.bin]\n"
                                   "[@]\n[jump label=loop]\n"},
                  {"data.bin", data}});
-  std::string input;
-  for (int frame = 2; frame < 20000; frame += 2) input += std::to_string(frame) + " click 5 5\n";
-  WriteFileBytes(game.Folder().parent_path() / "input.txt", input);
-  const std::vector<std::string> argv = {EngineExe(), game.Folder().string(), "-headless", "-input",
-                                         (game.Folder().parent_path() / "input.txt").string()};
+  const std::string input = ClickEveryOtherFrame();
+  const std::vector<std::string> argv = HeadlessRun(game, input);
   const fs::path save = game.Folder() / "save";
 
   std::mt19937 random(20);
   int interrupted = 0, checked = 0;
   // Each atomic write gives the file a new inode: the kill comes a random moment after this run
   // has written the persistent file once, while it goes on writing.
-  auto inode = [&] {
-    struct stat info;
-    return stat((save / "saveg.dat").c_str(), &info) == 0 ? info.st_ino : 0;
-  };
+  auto inode = [&] { return InodeOf(save / "saveg.dat"); };
   for (int round = 0; round < 20; ++round) {
     const ino_t before = inode();
     RunAndKill(argv, std::chrono::milliseconds(random() % 100), [&] { return inode() != before; });
@@ -155,19 +170,13 @@ TEST(KillWhileWriting, GameSavesWrittenInALoopAlwaysLoad) {
                                   "[var name=n data=\"$n + 1\"]\n"
                                   "[save file=slot.dat]\n"
                                   "[@]\n[jump label=loop]\n"}});
-  std::string input;
-  for (int frame = 2; frame < 20000; frame += 2) input += std::to_string(frame) + " click 5 5\n";
-  WriteFileBytes(game.Folder().parent_path() / "input.txt", input);
-  const std::vector<std::string> argv = {EngineExe(), game.Folder().string(), "-headless", "-input",
-                                         (game.Folder().parent_path() / "input.txt").string()};
+  const std::string input = ClickEveryOtherFrame();
+  const std::vector<std::string> argv = HeadlessRun(game, input);
   const fs::path save = game.Folder() / "save";
 
   std::mt19937 random(22);
   int interrupted = 0, loaded = 0;
-  auto inode = [&] {
-    struct stat info;
-    return stat((save / "slot.dat").c_str(), &info) == 0 ? info.st_ino : 0;
-  };
+  auto inode = [&] { return InodeOf(save / "slot.dat"); };
   for (int round = 0; round < 20; ++round) {
     const ino_t before = inode();
     RunAndKill(argv, std::chrono::milliseconds(random() % 100), [&] { return inode() != before; });
