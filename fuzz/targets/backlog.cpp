@@ -3,6 +3,7 @@
 // record as the backlog module loads them (the window picture per message layer among them).
 #include "text/BackLog.h"
 #include "FuzzInput.h"
+#include "RecordRoundTrip.h"
 #include "anim/TextTweenRecord.h"
 #include "base/RecordStream.h"
 #include "engine/IconInfo.h"
@@ -10,31 +11,7 @@
 #include "tags/backlog/BacklogModule.h"
 
 using namespace sorbeth;
-
-namespace {
-
-std::string Written(const ISerializable& object) {
-  CRecordStream out;
-  object.Serialize(out);
-  out.Finish();
-  return std::string(out.Bytes());
-}
-
-template <class T>
-void RoundTrip(std::string_view input) {
-  T first;
-  CRecordStream in;
-  in.Load(input.data(), input.size());
-  first.Deserialize(in);
-  const std::string once = Written(first);
-  T second;
-  CRecordStream again;
-  again.Load(once.data(), once.size());
-  second.Deserialize(again);
-  fuzz::Require(Written(second) == once, "a record read back writes the same bytes");
-}
-
-}  // namespace
+using fuzz::RoundTrip;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input = fuzz::AsText(data, size);

@@ -2,6 +2,7 @@
 // that saves itself, and as a whole save file (persistent game file, system file or any other
 // kind) by the engine's save-file reader.
 #include "FuzzInput.h"
+#include "RecordRoundTrip.h"
 #include "base/RecordStream.h"
 #include "engine/Caret.h"
 #include "engine/KeyConfig.h"
@@ -12,30 +13,9 @@
 #include "script/SorbethVariables.h"
 
 using namespace sorbeth;
+using fuzz::RoundTrip;
 
 namespace {
-
-std::string Written(const ISerializable& object) {
-  CRecordStream out;
-  object.Serialize(out);
-  out.Finish();
-  return std::string(out.Bytes());
-}
-
-// What an object reads from the input it must write so that reading it back writes the same.
-template <class T, class... Args>
-void RoundTrip(std::string_view input, Args&&... args) {
-  T first(args...);
-  CRecordStream in;
-  in.Load(input.data(), input.size());
-  first.Deserialize(in);
-  const std::string once = Written(first);
-  T second(args...);
-  CRecordStream again;
-  again.Load(once.data(), once.size());
-  second.Deserialize(again);
-  fuzz::Require(Written(second) == once, "a record read back writes the same bytes");
-}
 
 // Containers of the save files, read field by field under the keys they use.
 void ReadContainers(std::string_view input) {
