@@ -6,6 +6,8 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "graphics/JpegErrors.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -14,22 +16,11 @@ namespace {
 
 constexpr int kMaxJpegSide = 65500;
 
-struct CEncodeErrors {
-  jpeg_error_mgr base;
-  jmp_buf jump;
-};
-
-[[noreturn]] void OnError(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<CEncodeErrors*>(info->err)->jump, 1);
-}
-
-void OnOutput(j_common_ptr) {}
-
 // The libjpeg state lives outside the function that calls setjmp, so that nothing the jump
 // skips over needs destroying.
 struct CEncodeJob {
   jpeg_compress_struct info;
-  CEncodeErrors errors;
+  CJpegErrors errors;
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   ~CEncodeJob() {
@@ -69,8 +60,8 @@ bool EncodeJpeg(const CJpegSamples& samples, int quality, bool progressive, std:
   }
   CEncodeJob job;
   job.info.err = jpeg_std_error(&job.errors.base);
-  job.errors.base.error_exit = OnError;
-  job.errors.base.output_message = OnOutput;
+  job.errors.base.error_exit = JpegErrorExit;
+  job.errors.base.output_message = JpegSilentOutput;
   jpeg_create_compress(&job.info);
   if (Encode(job, samples, quality, progressive)) return true;
   out.assign(reinterpret_cast<const char*>(job.buffer), job.size);

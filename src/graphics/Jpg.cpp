@@ -7,19 +7,12 @@
 #include <jerror.h>
 // clang-format on
 
+#include "graphics/JpegErrors.h"
+
 #include <cstring>
 
 namespace sorbeth {
 namespace {
-
-struct CErrorManager {
-  jpeg_error_mgr base;
-  jmp_buf jump;
-};
-
-[[noreturn]] void OnError(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<CErrorManager*>(info->err)->jump, 1);
-}
 
 // Warnings are not printed. Image data that runs dry (at the end of the file, or at a marker met
 // inside the data) ends the decode at once as a failure: the decoder would otherwise make up the
@@ -27,14 +20,12 @@ struct CErrorManager {
 // lacks only its end marker counts as ended early too, as the decoder reads ahead for it.
 void OnMessage(j_common_ptr info, int level) {
   const int code = info->err->msg_code;
-  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) OnError(info);
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) JpegErrorExit(info);
 }
-
-void OnOutput(j_common_ptr) {}
 
 struct CDecodeJob {
   jpeg_decompress_struct info;
-  CErrorManager errors;
+  CJpegErrors errors;
   bool created = false;
   ISurface* locked = nullptr;
 };
@@ -43,9 +34,9 @@ struct CDecodeJob {
 void PrepareJob(CDecodeJob& job) {
   std::memset(&job.info, 0, sizeof job.info);
   job.info.err = jpeg_std_error(&job.errors.base);
-  job.errors.base.error_exit = OnError;
+  job.errors.base.error_exit = JpegErrorExit;
   job.errors.base.emit_message = OnMessage;
-  job.errors.base.output_message = OnOutput;
+  job.errors.base.output_message = JpegSilentOutput;
 }
 
 constexpr uint64_t kMaxFileSize = uint64_t{1} << 30;

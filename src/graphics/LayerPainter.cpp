@@ -10,10 +10,6 @@ namespace sorbeth {
 
 namespace {
 
-bool HasPixels(const ISurface* s) {
-  return s && s->GetWidth() > 0 && s->GetHeight() > 0 && s->GetLine(0) != nullptr;
-}
-
 int64_t FloorDiv(int64_t a, int64_t b) {
   int64_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;

@@ -14,10 +14,6 @@ constexpr int64_t kMaxTranslation = int64_t{1} << 30;
 // every 16.16 position inside 64-bit arithmetic.
 constexpr double kMaxInverseElement = 16384.0;
 
-bool HasPixels(const ISurface* s) {
-  return s && s->GetWidth() > 0 && s->GetHeight() > 0 && s->GetLine(0) != nullptr;
-}
-
 int64_t Fixed16(double value) {
   return static_cast<int64_t>(std::floor(value * 65536.0 + 0.5));
 }

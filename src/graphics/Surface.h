@@ -106,6 +106,12 @@ class CSurface : public ISurface {
   int flags_ = 0;
 };
 
+// A surface with at least one pixel whose rows can be reached (a hardware surface that lost its
+// memory copy has none).
+inline bool HasPixels(const ISurface* s) {
+  return s && s->GetWidth() > 0 && s->GetHeight() > 0 && s->GetLine(0) != nullptr;
+}
+
 // Makes new, empty surfaces of the active renderer's kind.
 class ISurfaceFactory {
  public:

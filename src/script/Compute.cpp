@@ -7,19 +7,19 @@ namespace sorbeth {
 namespace {
 
 enum Op : uint8_t {
-  kMul,
-  kDiv,
-  kMod,
-  kAdd,
-  kSub,
-  kLess,
-  kGreater,
-  kLessEqual,
-  kGreaterEqual,
-  kEqual,
-  kNotEqual,
-  kAnd,
-  kOr,
+  kOpMul,
+  kOpDiv,
+  kOpMod,
+  kOpAdd,
+  kOpSub,
+  kOpLess,
+  kOpGreater,
+  kOpLessEqual,
+  kOpGreaterEqual,
+  kOpEqual,
+  kOpNotEqual,
+  kOpAnd,
+  kOpOr,
 };
 
 // The reduction pass (1 to 6) of each operator.
@@ -56,11 +56,11 @@ struct OperatorText {
 
 // Two-byte operators come first, so that "<=" is not read as "<".
 constexpr OperatorText kOperators[] = {
-    {'&', '&', kAnd},       {'|', '|', kOr},    {'!', '=', kNotEqual},
-    {'<', '=', kLessEqual}, {'=', '=', kEqual}, {'>', '=', kGreaterEqual},
-    {'%', 0, kMod},         {'*', 0, kMul},     {'+', 0, kAdd},
-    {'-', 0, kSub},         {'/', 0, kDiv},     {'<', 0, kLess},
-    {'>', 0, kGreater},
+    {'&', '&', kOpAnd},       {'|', '|', kOpOr},    {'!', '=', kOpNotEqual},
+    {'<', '=', kOpLessEqual}, {'=', '=', kOpEqual}, {'>', '=', kOpGreaterEqual},
+    {'%', 0, kOpMod},         {'*', 0, kOpMul},     {'+', 0, kOpAdd},
+    {'-', 0, kOpSub},         {'/', 0, kOpDiv},     {'<', 0, kOpLess},
+    {'>', 0, kOpGreater},
 };
 
 // Recognises the operator at `pos`. A lone "=", "!", "&" or "|" is not an operator (it belongs to
@@ -131,22 +131,22 @@ template <class Target>
 bool Apply(Op op, const CVariant& a, const CVariant& b, Target& out, std::string& scratch) {
   int32_t result = 0;
   switch (op) {
-    case kMul:
+    case kOpMul:
       result = Wrap(int64_t{a.GetInt()} * b.GetInt());
       break;
-    case kDiv:
-    case kMod: {
+    case kOpDiv:
+    case kOpMod: {
       const int32_t x = a.GetInt(), y = b.GetInt();
       if (y == 0) return true;
       // INT_MIN / -1 does not fit; it wraps to INT_MIN, with remainder 0.
       if (y == -1) {
-        result = op == kDiv ? Wrap(-int64_t{x}) : 0;
+        result = op == kOpDiv ? Wrap(-int64_t{x}) : 0;
       } else {
-        result = op == kDiv ? x / y : x % y;
+        result = op == kOpDiv ? x / y : x % y;
       }
       break;
     }
-    case kAdd:
+    case kOpAdd:
       if (!a.IsNumeric() || !b.IsNumeric()) {
         scratch.assign(a.GetString());
         scratch.append(b.GetString());
@@ -156,32 +156,32 @@ bool Apply(Op op, const CVariant& a, const CVariant& b, Target& out, std::string
       }
       result = Wrap(int64_t{a.GetInt()} + b.GetInt());
       break;
-    case kSub:
+    case kOpSub:
       result = Wrap(int64_t{a.GetInt()} - b.GetInt());
       break;
-    case kLess:
+    case kOpLess:
       result = a.GetInt() < b.GetInt();
       break;
-    case kGreater:
+    case kOpGreater:
       result = a.GetInt() > b.GetInt();
       break;
-    case kLessEqual:
+    case kOpLessEqual:
       result = a.GetInt() <= b.GetInt();
       break;
-    case kGreaterEqual:
+    case kOpGreaterEqual:
       result = a.GetInt() >= b.GetInt();
       break;
-    case kEqual:
-    case kNotEqual: {
+    case kOpEqual:
+    case kOpNotEqual: {
       const bool equal = !a.IsString() && !b.IsString() ? a.GetInt() == b.GetInt()
                                                         : a.GetString() == b.GetString();
-      result = equal == (op == kEqual);
+      result = equal == (op == kOpEqual);
       break;
     }
-    case kAnd:
+    case kOpAnd:
       result = a.GetInt() != 0 && b.GetInt() != 0;
       break;
-    case kOr:
+    case kOpOr:
       result = a.GetInt() != 0 || b.GetInt() != 0;
       break;
   }

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestSupport.h"
+
 namespace sorbeth {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
+using test::Bytes;
 
 struct CPoint : ISerializable {
   int32_t x = 0;

@@ -16,7 +16,7 @@
 namespace sorbeth::test {
 namespace {
 
-constexpr int kWidth = 32, kHeight = 24;
+constexpr int kSceneWidth = 32, kSceneHeight = 24;
 
 uint32_t OldPixel(int x, int y) {
   return 0xFF000000u | (x * 8) << 16 | (y * 10) << 8 | ((x + y) * 5);
@@ -31,8 +31,8 @@ uint32_t RulePixel(int x, int y) {
 
 Files TransitionFiles(const std::string& script) {
   return {{"main.iet", script},
-          {"old.png", EncodeImage(*MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, OldPixel))},
-          {"new.png", EncodeImage(*MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, NewPixel))},
+          {"old.png", EncodeImage(*MakeImage(kSceneWidth, kSceneHeight, ISurface::PIXEL_X8R8G8B8, OldPixel))},
+          {"new.png", EncodeImage(*MakeImage(kSceneWidth, kSceneHeight, ISurface::PIXEL_X8R8G8B8, NewPixel))},
           {"rule.png", EncodeImage(*MakeImage(10, 7, ISurface::PIXEL_A8, RulePixel))},
           {"red.png", EncodeImage(*MakeImage(4, 4, ISurface::PIXEL_X8R8G8B8,
                                              [](int, int) { return 0xFFFF0000u; }))}};
@@ -50,7 +50,7 @@ uint8_t Channel(uint32_t pixel, int channel) {
 // The frame every pixel of which is `blend(old channel, new channel, x, y)`.
 template <class F>
 std::unique_ptr<CSurface> ExpectedFrame(F blend) {
-  return MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, [&](int x, int y) {
+  return MakeImage(kSceneWidth, kSceneHeight, ISurface::PIXEL_X8R8G8B8, [&](int x, int y) {
     uint32_t out = 0xFF000000u;
     for (int c = 0; c < 3; ++c) {
       const int d = Channel(OldPixel(x, y), c), s = Channel(NewPixel(x, y), c);
@@ -61,7 +61,7 @@ std::unique_ptr<CSurface> ExpectedFrame(F blend) {
 }
 
 std::unique_ptr<CSurface> Picture(uint32_t (*pixel)(int, int)) {
-  return MakeImage(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, pixel);
+  return MakeImage(kSceneWidth, kSceneHeight, ISurface::PIXEL_X8R8G8B8, pixel);
 }
 
 TEST(Transition, CrossFadeFrameAtItsMidpoint) {
@@ -334,10 +334,10 @@ class CLimitedSurfaceFactory : public ISurfaceFactory {
 
 // A transition drawn straight into a software renderer, the old picture below it.
 struct CTransitionBench {
-  explicit CTransitionBench(ISurfaceFactory& surfaces) : window(kWidth, kHeight) {
+  explicit CTransitionBench(ISurfaceFactory& surfaces) : window(kSceneWidth, kSceneHeight) {
     renderer->Init(window);
     CLayerFactory layers(renderer, &pointer);
-    transition = std::make_unique<CScreenTransition>(*renderer, layers, surfaces, kWidth, kHeight);
+    transition = std::make_unique<CScreenTransition>(*renderer, layers, surfaces, kSceneWidth, kSceneHeight);
     auto layer = layers.Create();
     layer->SetImage(std::shared_ptr<ISurface>(Picture(NewPixel)));
     root->SetChild("bg", CSorbethLayer::MakeImageNode(layer));
@@ -346,7 +346,7 @@ struct CTransitionBench {
   const ISurface& DrawFrame() {
     ISurface& back = renderer->GetBackBuffer();
     const auto old = Picture(OldPixel);
-    for (int y = 0; y < kHeight; ++y) std::memcpy(back.GetLine(y), old->GetLine(y), kWidth * 4);
+    for (int y = 0; y < kSceneHeight; ++y) std::memcpy(back.GetLine(y), old->GetLine(y), kSceneWidth * 4);
     transition->Draw(CMatrix2D(), *root);
     return back;
   }

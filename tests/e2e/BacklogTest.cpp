@@ -63,12 +63,6 @@ bool Lit(const CSurface& frame) {
   return false;
 }
 
-#define EXPECT_SAME_FRAME(actual, expected, name)               \
-  do {                                                          \
-    ASSERT_TRUE((actual) && (expected));                        \
-    EXPECT_EQ(CompareImages(*(actual), *(expected), name), ""); \
-  } while (0)
-
 TEST(Backlog, PagesComeBackWithTheirStylesAndTheWheelPagesThroughThem) {
   // The second page begins inside the red font of the first and closes it.
   const std::string story = std::string(kStoryHides) +

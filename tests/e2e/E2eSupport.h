@@ -20,6 +20,11 @@ struct GameRun {
   }
 };
 
+// The switch that stops a run after `n` frames.
+inline std::vector<std::string> Frames(int n) {
+  return {"-frames", std::to_string(n)};
+}
+
 // Parses the flat JSON object of -dumpvars (string values only).
 std::map<std::string, std::string> ParseVariablesJson(const std::string& json);
 

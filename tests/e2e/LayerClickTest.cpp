@@ -9,7 +9,7 @@ namespace sorbeth::test {
 namespace {
 
 // A 10 x 10 image whose left half is fully transparent.
-std::map<std::string, std::string> Game(const std::string& script) {
+std::map<std::string, std::string> ClickGame(const std::string& script) {
   return {{"main.iet", script},
           {"half.png",
            EncodeImage(*MakeImage(10, 10, ISurface::PIXEL_A8R8G8B8,
@@ -19,7 +19,7 @@ std::map<std::string, std::string> Game(const std::string& script) {
 
 TEST(LayerClicks, ClickOnALayerJumpsToItsLabel) {
   CE2eGame game(
-      Game("[lyc id=btn file=half.png][lyprop id=btn left=10 top=5][flip]"
+      ClickGame("[lyc id=btn file=half.png][lyprop id=btn left=10 top=5][flip]"
            "[setonclick id=btn label=clicked][stop]\n"
            "*clicked\n[var name=hit data=1][stop]"));
   EXPECT_EQ(game.Run({"-frames", "20"}, "5 click 2 2\n").Var("hit"), "<absent>");
@@ -28,7 +28,7 @@ TEST(LayerClicks, ClickOnALayerJumpsToItsLabel) {
 
 TEST(LayerClicks, TransparentPixelsCountOnlyBelowTheThreshold) {
   for (const char* threshold : {"0", "1"}) {
-    CE2eGame game(Game(std::string("[lyc id=btn file=half.png][lyprop id=btn clickablethreshold=") +
+    CE2eGame game(ClickGame(std::string("[lyc id=btn file=half.png][lyprop id=btn clickablethreshold=") +
                        threshold +
                        "][flip][setonclick id=btn label=clicked][stop]\n*clicked\n"
                        "[var name=hit data=1][stop]"));
@@ -41,7 +41,7 @@ TEST(LayerClicks, TransparentPixelsCountOnlyBelowTheThreshold) {
 
 TEST(LayerClicks, OnlyTheFirstNonPenetratingClickOfAFrameRuns) {
   CE2eGame game(
-      Game("[lyc id=1 file=half.png][lyc id=2 file=half.png][lyc id=3 file=half.png][flip]"
+      ClickGame("[lyc id=1 file=half.png][lyc id=2 file=half.png][lyc id=3 file=half.png][flip]"
            "[setonclick id=1 file=sub.iet label=hit call=1 handler=var name=a data=1]"
            "[setonclick id=2 file=sub.iet label=hit call=1 handler=var name=b data=1]"
            "[setonclick id=3 file=sub.iet label=hit call=1 handler=var name=c data=1 penetration=1]"

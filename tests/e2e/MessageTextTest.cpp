@@ -83,9 +83,6 @@ std::array<int, 4> LitBox(const CSurface& frame) {
   return box;
 }
 
-#define EXPECT_SAME_FRAME(actual, expected, name) \
-  EXPECT_EQ(CompareImages(*(actual), *(expected), name), "")
-
 // The first sentence of a story from the shared Japanese texts, in the file's own bytes.
 std::string StorySentence(const char* folder) {
   const std::string text =

@@ -58,7 +58,7 @@ TEST(NetGame, ConsoleReceivesTheLogOfAGameInDebugMode2) {
   // The console ends when the game says "EXIT"; `timeout` bounds it should that never come.
   CommandResult console;
   std::thread watcher([&] {
-    console = RunCommand({"timeout", "30", SORBETH_CONSOLE_EXE, "--name", channel});
+    console = RunCommand({"timeout", "30", ConsoleExe(), "--name", channel});
   });
   const std::string map = "/dev/shm/" + channel + "_map";
   for (int i = 0; i < 5000 && access(map.c_str(), F_OK) != 0; ++i) usleep(1000);
@@ -75,10 +75,10 @@ TEST(NetGame, ConsoleReceivesTheLogOfAGameInDebugMode2) {
 }
 
 TEST(NetGame, ConsoleExplainsItself) {
-  const CommandResult help = RunCommand({SORBETH_CONSOLE_EXE, "--help"});
+  const CommandResult help = RunCommand({ConsoleExe(), "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("DEBUG_MODE=2"), std::string::npos);
-  EXPECT_EQ(RunCommand({SORBETH_CONSOLE_EXE, "--bogus"}).status, 2);
+  EXPECT_EQ(RunCommand({ConsoleExe(), "--bogus"}).status, 2);
 }
 
 }  // namespace

@@ -8,10 +8,6 @@
 namespace sorbeth::test {
 namespace {
 
-std::vector<std::string> Frames(int n) {
-  return {"-frames", std::to_string(n)};
-}
-
 TEST(Sound, SyncseHoldsTheAutoModeWaitUntilTheVoiceEnds) {
   // The voice starts in frame 1 (1016 ms) and lasts one second; the auto-mode delay is 100 ms.
   const std::string script =

@@ -8,10 +8,6 @@
 namespace sorbeth::test {
 namespace {
 
-std::vector<std::string> Frames(int n) {
-  return {"-frames", std::to_string(n)};
-}
-
 TEST(WaitStates, TimedWaitEndsInTheFirstFrameAfterItsTime) {
   // Frame n runs at 1000 + n * 16.67 ms of virtual time (truncated): frame 1 at 1016 ms starts
   // the wait, which lasts until 1516 ms; frame 31 runs at 1516 ms (not later), frame 32 after it.

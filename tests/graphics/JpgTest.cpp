@@ -22,7 +22,7 @@ fs::path Jpeg() {
   return test::SharedTestData() / "jpeg";
 }
 
-bool Decode(const std::string& bytes, ISurface& out) {
+bool DecodeJpg(const std::string& bytes, ISurface& out) {
   CMemoryImageStream stream(bytes.data(), bytes.size());
   return CJpg().Load(&out, stream);
 }
@@ -171,13 +171,13 @@ TEST(Jpg, UnsupportedAndBrokenFilesFail) {
   EXPECT_TRUE(test::LoadImageFile(Jpeg() / "mozilla" / "jpg-cmyk-1.jpg", s));
   EXPECT_TRUE(test::LoadImageFile(Jpeg() / "libjpeg-turbo" / "testorig12.jpg", s));
   EXPECT_TRUE(
-      Decode(test::ReadFileBytes(test::SharedTestData() / "png" / "pngsuite" / "basn2c08.png"), s));
-  EXPECT_TRUE(Decode("", s));
-  EXPECT_TRUE(Decode("\xFF", s));
+      DecodeJpg(test::ReadFileBytes(test::SharedTestData() / "png" / "pngsuite" / "basn2c08.png"), s));
+  EXPECT_TRUE(DecodeJpg("", s));
+  EXPECT_TRUE(DecodeJpg("\xFF", s));
 
   const std::string whole = test::ReadFileBytes(Jpeg() / "libjpeg-turbo" / "testorig.jpg");
   for (size_t length : {size_t{2}, size_t{100}, size_t{700}, whole.size() / 2, whole.size() - 2}) {
-    EXPECT_TRUE(Decode(whole.substr(0, length), s)) << "truncated at " << length;
+    EXPECT_TRUE(DecodeJpg(whole.substr(0, length), s)) << "truncated at " << length;
   }
   // Junk before the end marker is tolerated.
   EXPECT_FALSE(test::LoadImageFile(Jpeg() / "jpeg-decoder" / "multiple-0xff-before-eoi.jpg", s));
@@ -191,7 +191,7 @@ TEST(Jpg, DamagedBytesNeverCrash) {
       std::string damaged = bytes;
       damaged[i] = static_cast<char>(damaged[i] ^ mask);
       CSurface s;
-      if (!Decode(damaged, s)) {
+      if (!DecodeJpg(damaged, s)) {
         EXPECT_GT(s.GetWidth(), 0) << i;
       }
     }
@@ -204,7 +204,7 @@ TEST(Jpg, ImagesOfMoreThanOneGibibyteAreRefusedBeforeAllocating) {
   ASSERT_NE(sof, std::string::npos);
   for (size_t at : {sof + 5, sof + 7}) bytes[at] = '\xFF', bytes[at + 1] = '\xF0';  // 65520 x 65520
   CSurface s;
-  EXPECT_TRUE(Decode(bytes, s));
+  EXPECT_TRUE(DecodeJpg(bytes, s));
   EXPECT_EQ(s.GetLine(0), nullptr);
 }
 
@@ -239,7 +239,7 @@ TEST(Jpg, FilesThatRunDryFailWithinAFewMegabytes) {
   for (const Case& c : cases) {
     const test::CPeakMemoryRun run = test::MeasurePeakMemory([&] {
       CSurface s;
-      return Decode(c.bytes, s);
+      return DecodeJpg(c.bytes, s);
     });
     ASSERT_TRUE(run.ran) << c.name;
     EXPECT_TRUE(run.result) << c.name << ": not refused";
@@ -255,7 +255,7 @@ TEST(Jpg, LargeImagesStillLoad) {
   const std::string bytes = EncodeJpeg(side, side, 1, grey);
   grey = {};
   CSurface s;
-  ASSERT_FALSE(Decode(bytes, s));
+  ASSERT_FALSE(DecodeJpg(bytes, s));
   EXPECT_EQ(s.GetWidth(), side);
   EXPECT_EQ(s.GetHeight(), side);
   EXPECT_NEAR(s.GetLine(side - 1)[side - 1], 254, 4);
@@ -265,8 +265,8 @@ TEST(Jpg, AlphaPlaneFillsTheFourthByte) {
   const std::string colour = EncodeJpeg(21, 11, 3, Gradient(21, 11, 3, 0));
   const std::string alpha = EncodeJpeg(21, 11, 1, Gradient(21, 11, 1, 90));
   CSurface plain, greyAlpha, combined;
-  ASSERT_FALSE(Decode(colour, plain));
-  ASSERT_FALSE(Decode(alpha, greyAlpha));
+  ASSERT_FALSE(DecodeJpg(colour, plain));
+  ASSERT_FALSE(DecodeJpg(alpha, greyAlpha));
   ASSERT_EQ(greyAlpha.GetPixelBits(), ISurface::PIXEL_A8);
   CJpg jpg;
   auto bytes = [](const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); };

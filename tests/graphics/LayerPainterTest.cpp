@@ -18,7 +18,7 @@ namespace {
 
 // ---- the reference ----------------------------------------------------------------------------
 
-int Cap(int v) {
+int Saturate(int v) {
   return v > 255 ? 255 : v;
 }
 
@@ -31,10 +31,10 @@ int Rule(int mode, bool alphaSource, int d, int s, int a, int o) {
         case kLayerNormal:
           return d + ((s - d) * a >> 8);
         case kLayerAdd:
-          return Cap(d + s * a / 256);
+          return Saturate(d + s * a / 256);
         case kLayerScreen: {
           int t = s * a / 256;
-          return Cap(d + t - t * d / 256);
+          return Saturate(d + t - t * d / 256);
         }
         default:
           return d * (255 - ((255 - s) * a >> 8)) >> 8;
@@ -44,10 +44,10 @@ int Rule(int mode, bool alphaSource, int d, int s, int a, int o) {
       case kLayerNormal:
         return d + (((o * (s - d) >> 8) * a) >> 8);
       case kLayerAdd:
-        return Cap(d + ((o * s >> 8) * a >> 8));
+        return Saturate(d + ((o * s >> 8) * a >> 8));
       case kLayerScreen: {
         int t = (o * s >> 8) * a >> 8;
-        return Cap(d + t - (t * d >> 8));
+        return Saturate(d + t - (t * d >> 8));
       }
       default:
         return d * (255 - (((o * (255 - s) >> 8) * a) >> 8)) >> 8;
@@ -58,9 +58,9 @@ int Rule(int mode, bool alphaSource, int d, int s, int a, int o) {
       case kLayerNormal:
         return s;
       case kLayerAdd:
-        return Cap(d + s);
+        return Saturate(d + s);
       case kLayerScreen:
-        return Cap(d + s - s * d / 256);
+        return Saturate(d + s - s * d / 256);
       default:
         return d * s >> 8;
     }
@@ -69,10 +69,10 @@ int Rule(int mode, bool alphaSource, int d, int s, int a, int o) {
     case kLayerNormal:
       return d + (o * (s - d) >> 8);
     case kLayerAdd:
-      return Cap(d + (o * s >> 8));
+      return Saturate(d + (o * s >> 8));
     case kLayerScreen: {
       int t = o * s >> 8;
-      return Cap(d + t - (t * d >> 8));
+      return Saturate(d + t - (t * d >> 8));
     }
     default:
       return d * (255 - (o * (255 - s) >> 8)) >> 8;
@@ -176,7 +176,7 @@ void ReferenceDraw(CSurface& target, const CLayerDrawInfo& info) {
         const int w00 = ((255 - fx) * (256 - fy) >> 8) + 1, w10 = (fx * (256 - fy) >> 8) + 1;
         const int w01 = ((255 - fx) * (fy + 1) >> 8) + 1, w11 = (fx * (fy + 1) >> 8) + 1;
         auto bilinear = [&](auto byteAt) {
-          return Cap((byteAt(ix, iy) * w00 + byteAt(ix + 1, iy) * w10 + byteAt(ix, iy + 1) * w01 +
+          return Saturate((byteAt(ix, iy) * w00 + byteAt(ix + 1, iy) * w10 + byteAt(ix, iy + 1) * w01 +
                       byteAt(ix + 1, iy + 1) * w11) >>
                      8);
         };
@@ -186,7 +186,7 @@ void ReferenceDraw(CSurface& target, const CLayerDrawInfo& info) {
         if (mask) {
           const int a = bits == ISurface::PIXEL_X8R8G8B8 ? 255 : p.c[3];
           const int mv = bilinear([&](int x, int y) { return MaskByte(*mask, cx + x, cy + y); });
-          p.c[3] = Cap(a * (mv + 1) >> 8);
+          p.c[3] = Saturate(a * (mv + 1) >> 8);
         }
       }
       blendPixel(px, py, p);

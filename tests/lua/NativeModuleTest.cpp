@@ -17,8 +17,8 @@ class NativeModule : public ::testing::Test {
  protected:
   NativeModule() {
     std::filesystem::create_directories(h.GameDir() / "plugins");
-    std::filesystem::copy_file(SORBETH_ECHO_MODULE, h.GameDir() / "plugins" / "echo.so");
-    std::filesystem::copy_file(SORBETH_NO_DELETE_MODULE, h.GameDir() / "nodelete.so");
+    std::filesystem::copy_file(NativeTestModule("EchoModule"), h.GameDir() / "plugins" / "echo.so");
+    std::filesystem::copy_file(NativeTestModule("NoDeleteModule"), h.GameDir() / "nodelete.so");
     EXPECT_FALSE(h.Boot());
   }
 
@@ -57,7 +57,7 @@ TEST_F(NativeModule, EveryFailureIsAnEmptyAnswer) {
 
 TEST_F(NativeModule, NamesThatLeaveTheGameFolderAreRefused) {
   // The real library lies outside the game folder; every way of naming it there is refused.
-  const std::string outside = SORBETH_ECHO_MODULE;
+  const std::string outside = NativeTestModule("EchoModule");
   std::filesystem::create_symlink(outside, h.GameDir() / "link.so");
   const std::string relative = std::filesystem::relative(outside, h.GameDir()).generic_string();
   for (const std::string& module :
@@ -71,7 +71,7 @@ TEST_F(NativeModule, NamesThatLeaveTheGameFolderAreRefused) {
     EXPECT_EQ(h.log[1], "main.iet(7): [callnative module=\"" + module + "\"] " + kRefused);
   }
   // ".." inside a longer name is an ordinary name.
-  std::filesystem::copy_file(SORBETH_ECHO_MODULE, h.GameDir() / "a..b.so");
+  std::filesystem::copy_file(NativeTestModule("EchoModule"), h.GameDir() / "a..b.so");
   EXPECT_EQ(Call("a..b.so", "Echo"), "echo:abc");
 }
 

@@ -8,7 +8,6 @@
 namespace sorbeth::test {
 namespace {
 
-const std::string kIllegal = "不正なタグです。";
 
 // Shift_JIS characters whose trail byte is a syntax byte: 表 (5C "\"), ー (5B "["), ‐ (5D "]"),
 // the ideographic space (40 "@"), and あ.

@@ -8,7 +8,6 @@
 namespace sorbeth::test {
 namespace {
 
-const std::string kIllegal = "不正なタグです。";
 
 struct SyntaxCase {
   const char* title;

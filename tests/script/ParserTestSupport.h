@@ -12,6 +12,9 @@
 
 namespace sorbeth::test {
 
+// The parser's message for a tag it cannot read.
+inline const std::string kIllegal = "不正なタグです。";
+
 using Section = std::map<std::string, std::string>;
 using IniData = std::map<std::string, Section>;
 

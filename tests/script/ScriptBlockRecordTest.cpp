@@ -1,17 +1,15 @@
 // The saved form of a scenario command: kind, line, name and attributes under keys 1 to 4.
 #include <gtest/gtest.h>
 
+#include "support/TestSupport.h"
+
 #include "base/RecordStream.h"
 #include "script/ScriptBlock.h"
 
 namespace sorbeth {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
+using test::Bytes;
 
 TEST(ScriptBlockRecord, HasTheDocumentedBytes) {
   CScriptBlock block(CScriptBlock::Tag, 7, "ab", {{"k", "v"}});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestSupport.h"
+
 #include <climits>
 #include <string>
 
@@ -10,11 +12,7 @@
 namespace sorbeth {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
+using test::Bytes;
 
 std::string Record(const ISerializable& object) {
   CRecordStream out;

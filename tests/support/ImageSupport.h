@@ -87,4 +87,12 @@ inline std::string CompareImages(const ISurface& actual, const ISurface& expecte
   return first;
 }
 
+// Two captured frames (pointers to surfaces), both present and the same; NAME names the files a
+// difference writes.
+#define EXPECT_SAME_FRAME(actual, expected, name)               \
+  do {                                                          \
+    ASSERT_TRUE((actual) && (expected));                        \
+    EXPECT_EQ(CompareImages(*(actual), *(expected), name), ""); \
+  } while (0)
+
 }  // namespace sorbeth::test

@@ -44,6 +44,12 @@ CWorkingDir::~CWorkingDir() {
   fs::current_path(previous_, ec);
 }
 
+std::string Bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out.push_back(static_cast<char>(v));
+  return out;
+}
+
 std::string ReadFileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -75,6 +81,15 @@ fs::path ProjectTestData() {
 }
 std::string EngineExe() {
   return SORBETH_EXE;
+}
+std::string ConsoleExe() {
+  return SORBETH_CONSOLE_EXE;
+}
+std::string MjaExe() {
+  return SORBETH_MJA_EXE;
+}
+std::string NativeTestModule(const std::string& name) {
+  return std::string(SORBETH_BUILD_TESTS_DIR) + "/test_native_" + name + ".so";
 }
 std::string PackExe() {
   return SORBETH_PACK_EXE;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,12 @@ class CWorkingDir {
   std::filesystem::path previous_;
 };
 
+// IPA Gothic, which the install script installs (tests that need it skip without it).
+inline constexpr const char* kGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+
+// Bytes given as numbers (0 to 255) and characters: {4, 0, 'a'}.
+std::string Bytes(std::initializer_list<int> values);
+
 std::string ReadFileBytes(const std::filesystem::path& path);
 // Writes `bytes`, creating parent folders.
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
@@ -51,6 +58,10 @@ CommandResult RunCommand(const std::vector<std::string>& argv);
 
 std::string EngineExe();
 std::string PackExe();
+std::string ConsoleExe();
+std::string MjaExe();
+// A native module built for the Lua bridge's tests ("EchoModule", "NoDeleteModule").
+std::string NativeTestModule(const std::string& name);
 
 // A test-case title as a test name: its words run together, each begun with a capital, anything
 // that is not an ASCII letter or digit dropped ("value and flag" -> "ValueAndFlag").

@@ -10,6 +10,7 @@
 #include "file/PackWriter.h"
 #include "platform/fontconfig/FontFinder.h"
 #include "support/ImageSupport.h"
+#include "support/TestSupport.h"
 #include "text/CharCode.h"
 #include "text/FontRenderer.h"
 #include "text/FreeTypeFont.h"
@@ -21,7 +22,6 @@
 namespace sorbeth::test {
 namespace {
 
-const char* const kGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 
 #define REQUIRE_GOTHIC()                                                                  \
   do {                                                                                    \

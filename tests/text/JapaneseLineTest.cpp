@@ -20,7 +20,6 @@
 namespace sorbeth::test {
 namespace {
 
-const char* const kGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 
 // The first line of the story's text, without its ruby notes 《...》 and line end.
 std::string StoryLine() {

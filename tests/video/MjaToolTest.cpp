@@ -20,7 +20,7 @@ struct Converted {
 
 std::unique_ptr<Converted> Convert(const std::vector<std::string>& args, const fs::path& out) {
   auto c = std::make_unique<Converted>();
-  std::vector<std::string> argv = {SORBETH_MJA_EXE};
+  std::vector<std::string> argv = {MjaExe()};
   argv.insert(argv.end(), args.begin(), args.end());
   c->run = RunCommand(argv);
   if (c->run.status == 0) {
@@ -82,14 +82,14 @@ TEST(MjaTool, AMovieIsSampledAtTheFrameRate) {
 
 TEST(MjaTool, HelpAndBadArguments) {
   CTempDir dir;
-  CommandResult help = RunCommand({SORBETH_MJA_EXE, "--help"});
+  CommandResult help = RunCommand({MjaExe(), "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("Usage: sorbeth-mja"), std::string::npos);
-  EXPECT_EQ(RunCommand({SORBETH_MJA_EXE, "only-one"}).status, 2);
-  EXPECT_EQ(RunCommand({SORBETH_MJA_EXE, "--fps", "0", "a", "b"}).status, 2);
+  EXPECT_EQ(RunCommand({MjaExe(), "only-one"}).status, 2);
+  EXPECT_EQ(RunCommand({MjaExe(), "--fps", "0", "a", "b"}).status, 2);
   WriteFileBytes(dir / "text.mp4", "not a movie");
   EXPECT_EQ(
-      RunCommand({SORBETH_MJA_EXE, (dir / "text.mp4").string(), (dir / "o.mja").string()}).status,
+      RunCommand({MjaExe(), (dir / "text.mp4").string(), (dir / "o.mja").string()}).status,
       1);
   EXPECT_FALSE(fs::exists(dir / "o.mja"));
 }

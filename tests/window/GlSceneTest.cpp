@@ -16,7 +16,7 @@
 namespace sorbeth::test {
 namespace {
 
-constexpr int kWidth = 64, kHeight = 48;
+constexpr int kSceneWidth = 64, kSceneHeight = 48;
 
 using scene::Background;
 using scene::Foreground;
@@ -38,8 +38,8 @@ Files SceneFiles(const std::string& script) {
   };
   return {
       {"main.iet", script},
-      {"bg.png", png(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, Background)},
-      {"new.png", png(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, NewPicture)},
+      {"bg.png", png(kSceneWidth, kSceneHeight, ISurface::PIXEL_X8R8G8B8, Background)},
+      {"new.png", png(kSceneWidth, kSceneHeight, ISurface::PIXEL_X8R8G8B8, NewPicture)},
       {"fg.png", png(10, 8, ISurface::PIXEL_A8R8G8B8, Foreground)},
       {"fgo.png", png(10, 8, ISurface::PIXEL_X8R8G8B8,
                       [](int x, int y) { return Foreground(x, y) | 0xFF000000u; })},
@@ -123,7 +123,7 @@ class GlScenes : public ::testing::Test {
 
   static CDisplayOptions Screen(int windowWidth, int windowHeight, const std::string& ini = "") {
     CDisplayOptions options;
-    options.logicalWidth = kWidth, options.logicalHeight = kHeight;
+    options.logicalWidth = kSceneWidth, options.logicalHeight = kSceneHeight;
     options.windowWidth = windowWidth, options.windowHeight = windowHeight;
     options.extraIni = ini;
     return options;
@@ -219,10 +219,10 @@ TEST_F(GlScenes, ScreenshotsReadTheFrameBack) {
       "[lyc id=0 file=bg.png][lyc id=1 file=fg.png][lyprop id=1 left=3 top=3 rotate=10]"
       "[flip][wait time=40][takess][savess file=shot width=32 height=24][stop]";
   std::string shots[2];
-  CGlTestWindow window(kWidth, kHeight);
+  CGlTestWindow window(kSceneWidth, kSceneHeight);
   ASSERT_TRUE(window.Created());
   for (int gl = 0; gl < 2; ++gl) {
-    CDisplayOptions options = Screen(kWidth, kHeight);
+    CDisplayOptions options = Screen(kSceneWidth, kSceneHeight);
     options.renderWindow = gl ? &window.Render() : nullptr;
     options.makeAccelerated = AllowingLlvmpipe;
     CDisplayHarness h(SceneFiles(script), options);

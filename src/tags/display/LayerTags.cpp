@@ -18,7 +18,6 @@ constexpr const char* kFileMessage =
     "[%s file=\"%s\"] 指定されたファイルは見つからないか、非対応形式です。";
 constexpr const char* kMaskMessage =
     "[%s mask=\"%s\"] 指定されたファイルは見つからないか、非対応形式です。";
-constexpr const char* kNoLayerMessage = "[%s id=\"%s\"] 指定されたレイヤーが見つかりません。";
 constexpr const char* kNoSurfaceMessage =
     "[%s id=\"%s\"] このレイヤーにはサーフェイスがありません。";
 constexpr const char* kNoPixelsMessage =

@@ -11,6 +11,9 @@ class CSorbeth;
 class CScreenContext;
 class CScriptBlock;
 
+// The level-2 line of a layer tag whose `id` names no layer (format: tag name, id).
+inline constexpr const char* kNoLayerMessage = "[%s id=\"%s\"] 指定されたレイヤーが見つかりません。";
+
 void RegisterLayerTags(CSorbeth& engine, CScreenContext& screen);
 void RegisterLayerEventTags(CSorbeth& engine, CScreenContext& screen);
 void RegisterScreenshotTags(CSorbeth& engine, CScreenContext& screen);

@@ -22,7 +22,6 @@ namespace sorbeth {
 
 namespace {
 
-constexpr const char* kNoLayerMessage = "[%s id=\"%s\"] 指定されたレイヤーが見つかりません。";
 constexpr const char* kBadParamMessage = "[%s param=\"%s\"] 指定されたパラメータは使えません。";
 constexpr const char* kBadTypeMessage = "[%s type=\"%s\"] 指定された種類は使えません。";
 constexpr const char* kBadModeMessage = "[%s mode=\"%s\"] 指定されたモードは使えません。";
