@@ -14,7 +14,7 @@
 #include "file/FileByteSource.h"
 #include "file/MemoryFile.h"
 #include "graphics/Surface.h"
-#include "platform/ffmpeg/FfmpegVideo.h"
+#include "platform/MovieDecoder.h"
 #include "video/Mja.h"
 #include "video/MjaWriter.h"
 
@@ -59,11 +59,11 @@ void BM_MovieDecodeAndConvert_1280x720_H264(benchmark::State& state) {
   }
   CSurface window;
   window.Init(kWidth, kHeight, ISurface::PIXEL_X8R8G8B8, 0);
-  auto decoder = std::make_unique<CFfmpegVideo>();
+  std::unique_ptr<IMovieDecoder> decoder;
   std::string error;
   auto open = [&] {
-    decoder = std::make_unique<CFfmpegVideo>();
-    return decoder->Open(
+    decoder = CreateMovieDecoder(error);
+    return !decoder || decoder->Open(
         std::make_unique<CFileByteSource>(CMemoryFile::OpenBytes("m.mp4", Movie())), error);
   };
   if (open()) {

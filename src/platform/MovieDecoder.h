@@ -3,7 +3,9 @@
 // from the frame loop: the pictures when their time has come, the sound through a sound player
 // that streams it. No thread of the engine's is involved.
 //
-// Back end: FFmpeg (platform/ffmpeg/FfmpegVideo.h).
+// Back end: FFmpeg (platform/ffmpeg/FfmpegVideo.h), built as a plug-in (sorbeth-ffmpeg.so) that
+// the engine loads on its first movie: the engine starts, and a game without movies ships,
+// without FFmpeg's libraries.
 #pragma once
 
 #include <cstddef>
@@ -66,5 +68,20 @@ class IMovieDecoder {
   // The sound will not be read (nobody plays it): its data is no longer kept.
   virtual void DiscardSound() = 0;
 };
+
+// The plug-in exports one function, `SorbethCreateMovieDecoder`, of this type: a new decoder (the
+// caller owns it) when `version` is the plug-in's own kMoviePluginVersion, else null.
+using MoviePluginEntry = IMovieDecoder* (*)(int version);
+inline constexpr const char* kMoviePluginEntryName = "SorbethCreateMovieDecoder";
+inline constexpr const char* kMoviePluginFileName = "sorbeth-ffmpeg.so";
+// Raised whenever the interfaces above change, so that a plug-in of another build is refused.
+inline constexpr int kMoviePluginVersion = 1;
+
+// A new movie decoder from the plug-in, which is loaded on the first call and stays loaded. Null
+// when the plug-in cannot be found or loaded; `error` then says why and where it was looked for.
+// The plug-in is looked for at $SORBETH_MOVIE_PLUGIN (a file) when that is set, else beside the
+// executable, in ../lib/sorbeth from it (an installed engine), and one folder above it (the
+// tools, tests and benchmarks of a build tree).
+std::unique_ptr<IMovieDecoder> CreateMovieDecoder(std::string& error);
 
 }  // namespace sorbeth

@@ -78,11 +78,10 @@ bool CMoviePlayer::Play(std::shared_ptr<CFile> file, uint32_t now,
                         std::shared_ptr<ISurface> picture, const CMovieArea& area,
                         std::string& error) {
   Stop();
-  std::unique_ptr<IMovieDecoder> decoder = decoders_ ? decoders_() : nullptr;
-  if (!decoder) {
-    error = "動画を展開できません";
-    return true;
-  }
+  error = "動画を展開できません";
+  std::unique_ptr<IMovieDecoder> decoder = decoders_ ? decoders_(error) : nullptr;
+  if (!decoder) return true;
+  error.clear();
   if (decoder->Open(std::make_unique<CFileByteSource>(std::move(file)), error)) return true;
   decoder_ = std::move(decoder);
 

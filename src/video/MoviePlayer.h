@@ -37,7 +37,8 @@ PixelRect FitMovie(int width, int height, const CMovieArea& area);
 
 class CMoviePlayer {
  public:
-  using DecoderFactory = std::function<std::unique_ptr<IMovieDecoder>()>;
+  // A new decoder, or null with the reason in its argument.
+  using DecoderFactory = std::function<std::unique_ptr<IMovieDecoder>(std::string& error)>;
   // The streaming buffer of the sound: short, so that the sound reads the movie only a little
   // ahead of what is heard.
   static constexpr int kSoundHalfBufferMs = 200;

@@ -4,7 +4,7 @@
 
 #include "file/FileByteSource.h"
 #include "file/MemoryFile.h"
-#include "platform/ffmpeg/FfmpegVideo.h"
+#include "platform/MovieDecoder.h"
 #include "support/TestSupport.h"
 
 namespace sorbeth::test {
@@ -32,12 +32,22 @@ const std::string& Movie() {
   return bytes;
 }
 
-bool Open(CFfmpegVideo& decoder, const std::string& bytes, std::string& error) {
+// A decoder of the movie plug-in, as the engine makes them.
+std::unique_ptr<IMovieDecoder> Decoder() {
+  std::string error;
+  auto decoder = CreateMovieDecoder(error);
+  EXPECT_TRUE(decoder) << error;
+  return decoder;
+}
+
+bool Open(IMovieDecoder& decoder, const std::string& bytes, std::string& error) {
   return decoder.Open(std::make_unique<CFileByteSource>(CMemoryFile::OpenBytes("m", bytes)), error);
 }
 
 TEST(FfmpegVideo, PicturesAndSoundOfAMovie) {
-  CFfmpegVideo decoder;
+  auto movie = Decoder();
+  ASSERT_TRUE(movie);
+  IMovieDecoder& decoder = *movie;
   std::string error;
   ASSERT_FALSE(Open(decoder, Movie(), error)) << error;
   const CMovieInfo& info = decoder.Info();
@@ -75,7 +85,9 @@ TEST(FfmpegVideo, PicturesAndSoundOfAMovie) {
 }
 
 TEST(FfmpegVideo, TheSoundCanBeReadWhileThePicturesAreDecoded) {
-  CFfmpegVideo decoder;
+  auto movie = Decoder();
+  ASSERT_TRUE(movie);
+  IMovieDecoder& decoder = *movie;
   std::string error;
   ASSERT_FALSE(Open(decoder, Movie(), error)) << error;
   int64_t time = 0, duration = 0, bytes = 0;
@@ -102,18 +114,20 @@ TEST(FfmpegVideo, FilesThatAreNotPlayableMoviesAreRefused) {
       {"first 200 bytes", Movie().substr(0, 200)},
   };
   for (const auto& c : cases) {
-    CFfmpegVideo decoder;
+    auto decoder = Decoder();
+    ASSERT_TRUE(decoder);
     std::string error;
-    EXPECT_TRUE(Open(decoder, c.bytes, error)) << c.what;
+    EXPECT_TRUE(Open(*decoder, c.bytes, error)) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
   }
   // A movie cut in half opens and ends early, or is refused; it is never read past its end.
-  CFfmpegVideo half;
+  auto half = Decoder();
+  ASSERT_TRUE(half);
   std::string error;
-  if (!Open(half, Movie().substr(0, Movie().size() / 2), error)) {
+  if (!Open(*half, Movie().substr(0, Movie().size() / 2), error)) {
     int64_t time = 0, duration = 0;
     int pictures = 0;
-    while (!half.DecodePicture(time, duration)) ++pictures;
+    while (!half->DecodePicture(time, duration)) ++pictures;
     EXPECT_LT(pictures, 50);
   }
 }

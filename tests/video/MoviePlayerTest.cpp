@@ -104,7 +104,7 @@ struct Fixture {
 
   Fixture(int pictures, bool withSound) {
     player = std::make_unique<CMoviePlayer>(
-        [this, pictures, withSound] {
+        [this, pictures, withSound](std::string&) {
           auto d = std::make_unique<CScriptedDecoder>(pictures, withSound, &conversions);
           decoder = d.get();
           return d;

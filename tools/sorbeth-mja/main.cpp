@@ -12,7 +12,7 @@
 #include "graphics/GraphicLoader.h"
 #include "graphics/Png.h"
 #include "graphics/Surface.h"
-#include "platform/ffmpeg/FfmpegVideo.h"
+#include "platform/MovieDecoder.h"
 #include "video/Mja.h"
 #include "video/MjaWriter.h"
 
@@ -208,12 +208,14 @@ class CDiskByteSource : public IByteSource {
 };
 
 bool ConvertMovie(const COptions& options, std::string& bytes, int& count, std::string& error) {
+  std::unique_ptr<IMovieDecoder> decoder = CreateMovieDecoder(error);
+  if (!decoder) return true;
+  IMovieDecoder& movie = *decoder;
   FILE* file = std::fopen(options.input.c_str(), "rb");
   if (!file) {
     error = "cannot open " + options.input;
     return true;
   }
-  CFfmpegVideo movie;
   if (movie.Open(std::make_unique<CDiskByteSource>(file), error)) {
     error = options.input + ": " + error;
     return true;

@@ -3,7 +3,7 @@
 #include "base/DynamicVariables.h"
 #include "engine/Sorbeth.h"
 #include "file/PackFile.h"
-#include "platform/ffmpeg/FfmpegVideo.h"
+#include "platform/MovieDecoder.h"
 #include "tags/display/ScreenModule.h"
 #include "tags/video/VideoTags.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 CMoviePlayer::DecoderFactory DecodersOf(const CVideoSetup& setup) {
   if (setup.decoders) return setup.decoders;
-  return [] { return std::make_unique<CFfmpegVideo>(); };
+  return CreateMovieDecoder;
 }
 
 }  // namespace

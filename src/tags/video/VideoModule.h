@@ -25,10 +25,10 @@ class CScreenContext;
 struct CVideoSetup {
   // The screen's side-cut mode, which the movie follows: cover the window instead of fitting it.
   bool sideCut = false;
-  // Makes the movie decoders (null: FFmpeg's).
+  // Makes the movie decoders (null: the movie plug-in's).
   CMoviePlayer::DecoderFactory decoders;
 
-  // ini.SideCut, FFmpeg decoders.
+  // ini.SideCut, the movie plug-in's decoders.
   static CVideoSetup FromConfiguration();
 };
 
