@@ -198,6 +198,27 @@ TEST(Video, AMovieThatCannotPlayEndsTheWaitAtOnceWithOneLogLine) {
   }
 }
 
+TEST(Video, WithoutTheMoviePlugInAMovieIsSkippedWithALineSayingWhereItWasLookedFor) {
+  CTempDir dir;
+  const std::string movie = MakeMovie(dir, {"red", "blue"}, false);
+  CE2eGame game({{"system.ini", kSystemIni},
+                 {"main.iet", "[video file=clip.mp4][var name=done data=1][stop]"},
+                 {"clip.mp4", movie}});
+  const fs::path log = game.Folder() / "log.txt";
+  const fs::path missing = dir / "nowhere" / "sorbeth-ffmpeg.so";
+  setenv("SORBETH_MOVIE_PLUGIN", missing.c_str(), 1);
+  GameRun run = game.Run({"-frames", "3", "-log", log.string()});
+  unsetenv("SORBETH_MOVIE_PLUGIN");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.Var("done"), "1");
+  const std::string text = ReadFileBytes(log);
+  const size_t at = text.find("[video file=\"clip.mp4\"]");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string line = text.substr(at, text.find('\n', at) - at);
+  EXPECT_NE(line.find("is not installed (looked for " + missing.string() + ")"), std::string::npos)
+      << line;
+}
+
 // An animation of `frames` 64x48 frames; frame i a flat grey of level 2i + 10.
 std::string GreyAnimation(uint32_t fps, int frames, bool alpha) {
   CMjaWriter writer(fps, alpha);
