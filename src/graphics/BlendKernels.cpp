@@ -38,7 +38,7 @@ void AlphaRow(uint8_t* dst, const uint8_t* src, int count, int o, uint32_t) {
 }
 
 void OpaqueCopyRow(uint8_t* dst, const uint8_t* src, int count, int, uint32_t) {
-  std::memmove(dst, src, static_cast<size_t>(count) * 4);
+  CopyPixelBytes(dst, src, static_cast<size_t>(count) * 4);
 }
 
 template <int kOperation, bool kFull>

@@ -2,7 +2,9 @@
 // Every kernel gives exactly the bytes of BlendRules.h; the scalar set is the reference.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace sorbeth {
 
@@ -16,6 +18,19 @@ SimdLevel DetectSimdLevel();
 // `key` (colour key kernels only) is the 0xRRGGBB value whose pixels are skipped.
 using BlendRowFunction = void (*)(uint8_t* dst, const uint8_t* src, int count, int opacity,
                                   uint32_t key);
+
+// The plain copy of `bytes` of pixels. A layer's image and the surface it is drawn into are
+// different surfaces, unless a layer shows the surface it is drawn into, so the copy is a memcpy
+// unless the rows overlap: the sanitizer build copies memmove byte by byte, memcpy at full speed.
+inline void CopyPixelBytes(uint8_t* dst, const uint8_t* src, size_t bytes) {
+  const auto d = reinterpret_cast<uintptr_t>(dst);
+  const auto s = reinterpret_cast<uintptr_t>(src);
+  if (d + bytes <= s || s + bytes <= d) {
+    std::memcpy(dst, src, bytes);
+  } else {
+    std::memmove(dst, src, bytes);
+  }
+}
 
 // Index of a blend operation in the tables below.
 enum BlendOperation { kBlendNormal = 0, kBlendAdd = 1, kBlendMultiply = 2, kBlendScreen = 3 };

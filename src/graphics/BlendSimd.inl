@@ -184,7 +184,7 @@ void ColorKeyRowSimd(uint8_t* dst, const uint8_t* src, int count, int o, uint32_
 
 template <class V>
 void OpaqueCopyRowSimd(uint8_t* dst, const uint8_t* src, int count, int, uint32_t) {
-  std::memmove(dst, src, static_cast<size_t>(count) * 4);
+  CopyPixelBytes(dst, src, static_cast<size_t>(count) * 4);
 }
 
 template <class V>
