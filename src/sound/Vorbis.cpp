@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/SoundFormat.h"
+#include "sound/OggChain.h"
 
 namespace sorbeth {
 
@@ -25,8 +26,23 @@ CVorbis::~CVorbis() {
 void CVorbis::Close() {
   if (open_) ov_clear(decoder_.get());
   open_ = false;
+  failed_ = false;
   bytes_.clear();
   cursor_ = 0;
+}
+
+bool CVorbis::StartDecoder() {
+  if (open_) ov_clear(decoder_.get());
+  open_ = false;
+  failed_ = false;
+  started_ = false;
+  cursor_ = 0;
+  const ov_callbacks callbacks = {ReadCallback, SeekCallback, nullptr, TellCallback};
+  // On failure the library frees what it took (it does not on some damaged chains, which the
+  // page check keeps from it).
+  if (ov_open_callbacks(this, decoder_.get(), nullptr, 0, callbacks) != 0) return true;
+  open_ = true;
+  return false;
 }
 
 size_t CVorbis::ReadCallback(void* buffer, size_t size, size_t count, void* source) {
@@ -73,13 +89,13 @@ bool CVorbis::OpenPart(CFile& file) {
     Close();
     return true;
   }
-  const ov_callbacks callbacks = {ReadCallback, SeekCallback, nullptr, TellCallback};
-  // On failure the decoder clears itself.
-  if (ov_open_callbacks(this, decoder_.get(), nullptr, 0, callbacks) != 0) {
+  // The library sees only the sound start of the file (see OggChain.h).
+  const size_t sound = SoundVorbisLength(bytes_);
+  bytes_.resize(sound);
+  if (sound == 0 || StartDecoder()) {
     Close();
     return true;
   }
-  open_ = true;
   const vorbis_info* info = ov_info(decoder_.get(), 0);
   const ogg_int64_t samples = ov_pcm_total(decoder_.get(), -1);
   bool good = info && samples >= 0 && info->rate <= kMaxSoundRate &&
@@ -98,7 +114,9 @@ bool CVorbis::OpenPart(CFile& file) {
 }
 
 int CVorbis::ReadPart(uint8_t* buffer, int bytes) {
-  if (!open_) return -1;
+  // After an error the library's state is not trusted: nothing more is decoded until a rewind.
+  if (!open_ || failed_) return -1;
+  started_ = true;
   // The decoder refuses a request shorter than one sample frame.
   bytes -= bytes % (GetChannels() * kBytesPerSample);
   int got = 0;
@@ -109,15 +127,24 @@ int CVorbis::ReadPart(uint8_t* buffer, int bytes) {
                            0 /* little-endian */, kBytesPerSample, 1 /* signed */, &stream);
     if (n == 0) break;
     if (n == OV_HOLE && ++holes <= kMaxHolesInARow) continue;
-    if (n < 0) return -1;
+    if (n < 0) {
+      failed_ = true;
+      return -1;
+    }
     holes = 0;
     got += static_cast<int>(n);
   }
   return got;
 }
 
+// A rewind opens the decoder again on the bytes in memory instead of seeking in them: a fresh
+// decoder is in the state the first pass began in, where a seek back over a stream the library
+// found damaged on the way can leave its page reader inconsistent. Opening costs about what the
+// seek costs (the headers are read again, the links found again). A decoder that has read nothing
+// yet is already at the start.
 void CVorbis::RewindPart() {
-  if (open_) ov_pcm_seek(decoder_.get(), 0);
+  if (bytes_.empty() || (open_ && !started_)) return;
+  StartDecoder();  // a failure leaves the decoder closed, and reads fail
 }
 
 }  // namespace sorbeth

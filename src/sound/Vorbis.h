@@ -2,7 +2,8 @@
 //
 // The whole file is read into memory once and the decoder reads it through in-memory callbacks,
 // so that a sound inside an archive decodes like a loose one. Every logical stream of a chained
-// file must have the format of the first (the PCM goes to one buffer).
+// file must have the format of the first (the PCM goes to one buffer). Only the part of the file
+// that passes the page check of OggChain.h reaches the library.
 #pragma once
 
 #include <cstdint>
@@ -36,11 +37,15 @@ class CVorbis : public CSoundFile {
   static int SeekCallback(void* source, int64_t offset, int origin);
   static long TellCallback(void* source);
   void Close();
+  // (Re)opens the library's decoder on bytes_ from their start; true on failure.
+  bool StartDecoder();
 
   std::string bytes_;  // the whole file
   size_t cursor_ = 0;  // the decoder's read position in bytes_
   std::unique_ptr<OggVorbis_File> decoder_;
   bool open_ = false;
+  bool started_ = false;  // something has been read since the decoder was opened
+  bool failed_ = false;   // the library reported an error: read no further
 };
 
 }  // namespace sorbeth
