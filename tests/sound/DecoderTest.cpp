@@ -2,6 +2,9 @@
 // the same file), on damaged and hostile files, and the intro-and-loop rule.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
+
 #include "SoundFixtures.h"
 #include "file/MemoryFile.h"
 #include "sound/SoundLoaders.h"
@@ -101,9 +104,133 @@ TEST(Decoders, RewindPlaysTheSameBytesAgain) {
   }
 }
 
-TEST(Decoders, ATwentyFourBitWaveIsRefused) {
+// A mono WAVE file of 8000 Hz with `data` as its samples, in the format of tag `format` (1 PCM,
+// 3 float), plain or wrapped in the extensible format with `subFormatTail` after its tag.
+std::string WaveOf(int format, int bits, const std::string& data, bool extensible = false,
+                   const std::string& subFormatTail =
+                       std::string("\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71", 14)) {
+  auto le = [](std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  std::string fmt;
+  le(fmt, extensible ? 0xfffe : format, 2);
+  le(fmt, 1, 2);
+  le(fmt, 8000, 4);
+  le(fmt, 8000 * bits / 8, 4);
+  le(fmt, bits / 8, 2);
+  le(fmt, bits, 2);
+  if (extensible) {
+    le(fmt, 22, 2);
+    le(fmt, bits, 2);
+    le(fmt, 4, 4);  // front centre
+    le(fmt, format, 2);
+    fmt += subFormatTail;
+  }
+  std::string w = "RIFF";
+  le(w, static_cast<uint32_t>(12 + fmt.size() + data.size()), 4);
+  w += "WAVEfmt ";
+  le(w, static_cast<uint32_t>(fmt.size()), 4);
+  w += fmt + "data";
+  le(w, static_cast<uint32_t>(data.size()), 4);
+  return w + data;
+}
+
+std::string Le(std::initializer_list<uint32_t> values, int bytes) {
+  std::string out;
+  for (uint32_t v : values) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+  }
+  return out;
+}
+
+std::string Floats(std::initializer_list<float> values) {
+  std::string out;
+  for (float f : values) out += Le({std::bit_cast<uint32_t>(f)}, 4);
+  return out;
+}
+
+std::vector<int16_t> Samples16(const std::string& pcm) {
+  std::vector<int16_t> samples;
+  for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+    samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(pcm[i]) |
+                                           (static_cast<uint8_t>(pcm[i + 1]) << 8)));
+  }
+  return samples;
+}
+
+TEST(Decoders, WidePcmAndFloatWavesBecomeSixteenBits) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float tiny = 1.0f / 65536;  // half a 16-bit step
+  const std::string pcm24 =
+      Le({0, 127, 128, 0x123456, 0x7fffff, 0x800000, 0xffff80, 0xffff7f}, 3);
+  const std::vector<int16_t> from24 = {0, 0, 1, 0x1234, 32767, -32768, 0, -1};
+  const struct {
+    const char* what;
+    std::string file;
+    std::vector<int16_t> samples;
+  } cases[] = {
+      {"24-bit integers round to the nearest, halves upward", WaveOf(1, 24, pcm24), from24},
+      {"32-bit integers", WaveOf(1, 32, Le({0x7fffffff, 0x80000000, 0x8000, 0x7fff, 0xffff8000,
+                                           0x12345678}, 4)),
+       {32767, -32768, 1, 0, 0, 0x1234}},
+      {"floats are scaled by 32768 and clipped",
+       WaveOf(3, 32, Floats({0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 2.0f, -3.0f, nan, tiny, -tiny})),
+       {0, 16384, -16384, 32767, -32768, 32767, -32768, 0, 1, -1}},
+      {"extensible 24-bit", WaveOf(1, 24, pcm24, true), from24},
+      {"extensible float", WaveOf(3, 32, Floats({0.25f, -1.0f}), true), {8192, -32768}},
+      {"extensible 16-bit stays as it is", WaveOf(1, 16, Le({1, 0xfffe}, 2), true), {1, -2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto sound = OpenBytes<CWave>("x.wav", c.file);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->GetBits(), 16);
+    EXPECT_EQ(sound->GetTotalBytes(), static_cast<int64_t>(c.samples.size() * 2));
+    // Reads of three samples cut across the conversion.
+    EXPECT_EQ(Samples16(ReadAll(*sound, 1 << 20, 6)), c.samples);
+    sound->Rewind();
+    EXPECT_EQ(Samples16(ReadAll(*sound)), c.samples);
+  }
+
+  const struct {
+    const char* what;
+    std::string file;
+  } refused[] = {
+      {"64-bit floats", WaveOf(3, 64, std::string(16, '\0'))},
+      {"16-bit floats", WaveOf(3, 16, std::string(4, '\0'))},
+      {"ADPCM", WaveOf(2, 16, std::string(4, '\0'))},
+      {"an extensible sub-format that is not PCM or float",
+       WaveOf(1, 24, pcm24, true, std::string(14, '\x01'))},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(OpenBytes<CWave>("x.wav", c.file));
+  }
+  // An extensible format chunk cut short of its sub-format.
+  std::string cut = WaveOf(1, 24, pcm24, true);
+  cut[16] = 18;  // the fmt chunk's size
+  EXPECT_FALSE(OpenBytes<CWave>("x.wav", cut));
+}
+
+TEST(Decoders, ATwentyFourBitWaveDecodesToSoxsSixteenBits) {
   SORBETH_REQUIRE_SHARED_TESTDATA();
-  EXPECT_FALSE(OpenBytes<CWave>("x.wav", ReadFileBytes(SoundData("wav/pluck-pcm24.wav"))));
+  const fs::path file = SoundData("wav/pluck-pcm24.wav");
+  auto sound = OpenBytes<CWave>("x.wav", ReadFileBytes(file));
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->GetRate(), 11025);
+  EXPECT_EQ(sound->GetChannels(), 2);
+  EXPECT_EQ(sound->GetBits(), 16);
+  EXPECT_EQ(sound->GetTotalBytes(), 3307 * 4);
+  const std::string pcm = ReadAll(*sound);
+  // sox without dither rounds to the nearest value as the decoder does.
+  CTempDir dir;
+  const fs::path out = dir / "out.raw";
+  if (RunCommand({"sox", file.string(), "-D", "-t", "raw", "-e", "signed", "-b", "16", "-L",
+                  out.string()})
+          .status != 0) {
+    GTEST_SKIP() << "sox is not installed";
+  }
+  EXPECT_TRUE(pcm == ReadFileBytes(out)) << "PCM differs from sox's decode";
 }
 
 TEST(Decoders, TruncatedFilesAreRefusedOrEndCleanly) {
