@@ -44,5 +44,28 @@ TEST(Sound, AMissingSoundIsLoggedAndTheGameGoesOn) {
   EXPECT_EQ(text.find("[seplay file="), std::string::npos) << text;
 }
 
+// Damaged Ogg Vorbis files that crashed the decoder (or made it lose memory): each is played as an
+// effect, once and looping, and as music, and the scenario goes on to its next command.
+TEST(Sound, DamagedOggFilesNeverStopTheGame) {
+  std::map<std::string, std::string> files;
+  std::string script;
+  int n = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(SourceDir() / "fuzz" / "crashes" / "sound")) {
+    const std::string name = "bad" + std::to_string(n) + ".ogg";
+    files[name] = ReadFileBytes(entry.path());
+    script += "[seplay id=a file=" + name + "][seplay id=b file=" + name + " loop=1][splay file=" +
+              name + "][wait time=50][var name=after" + std::to_string(n) + " data=1]";
+    ++n;
+  }
+  ASSERT_GE(n, 6);
+  files["main.iet"] = script + "[sestop id=b][sstop][var name=done data=1]";
+  CE2eGame game(files);
+  GameRun run = game.Run(Frames(10 * n + 20));
+  EXPECT_EQ(run.status, 0) << run.output;
+  for (int i = 0; i < n; ++i) EXPECT_EQ(run.Var("after" + std::to_string(i)), "1") << i;
+  EXPECT_EQ(run.Var("done"), "1");
+}
+
 }  // namespace
 }  // namespace sorbeth::test
