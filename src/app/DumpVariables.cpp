@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <string_view>
 
 #include "file/AtomicFile.h"
 #include "script/Variables.h"
@@ -10,8 +11,8 @@ namespace sorbeth {
 
 namespace {
 
-void AppendJsonString(std::string& out, const std::string& text) {
-  out += '"';
+// Appends UTF-8 text with the JSON escapes it needs: quote, backslash and control characters.
+void AppendJsonText(std::string& out, std::string_view text) {
   for (unsigned char c : text) {
     switch (c) {
       case '"':
@@ -30,7 +31,7 @@ void AppendJsonString(std::string& out, const std::string& text) {
         out += "\\t";
         break;
       default:
-        if (c < 0x20) {
+        if (c < 0x20 || c == 0x7F) {
           char escaped[8];
           std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
           out += escaped;
@@ -39,24 +40,40 @@ void AppendJsonString(std::string& out, const std::string& text) {
         }
     }
   }
+}
+
+// A JSON string of game text, in UTF-8. A byte that is not text in the game's encoding becomes
+// the escape of the lone surrogate U+DC00 + byte (U+DC80 to U+DCFF), which no valid text
+// contains: the file stays valid UTF-8 and the bytes can be had back (Python's "surrogateescape").
+std::string JsonString(std::string_view text, TextEncoding encoding) {
+  std::string out = "\"";
+  GameTextToUtf8(
+      text, encoding, [&](std::string_view utf8) { AppendJsonText(out, utf8); },
+      [&](unsigned char byte) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof(escaped), "\\u%04x", 0xDC00 + byte);
+        out += escaped;
+      });
   out += '"';
+  return out;
 }
 
 }  // namespace
 
 std::string VariablesToJson(CVariables& variables, TextEncoding encoding) {
+  // Sorted by the names' bytes, so that the file is the same for the same variables.
   std::map<std::string, std::string> sorted;
   for (const auto& [name, value] : variables.Entries()) {
-    sorted[GameTextToUtf8(name, encoding)] = GameTextToUtf8(value.GetString(), encoding);
+    sorted[name] = JsonString(value.GetString(), encoding);
   }
   std::string out = "{";
   bool first = true;
   for (const auto& [name, value] : sorted) {
     out += first ? "\n  " : ",\n  ";
     first = false;
-    AppendJsonString(out, name);
+    out += JsonString(name, encoding);
     out += ": ";
-    AppendJsonString(out, value);
+    out += value;
   }
   out += first ? "}\n" : "\n}\n";
   return out;

@@ -3,6 +3,7 @@
 // Declared here for every layer; implemented on iconv in platform/posix/TextCodec.cpp.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,12 @@ const char* IconvName(TextEncoding encoding);
 
 // Game text to UTF-8 (no copy semantics beyond the conversion; UTF-8 text is returned as is).
 std::string GameTextToUtf8(std::string_view text, TextEncoding encoding);
+// Game text to UTF-8, checked also when the game is written in UTF-8: converted text goes to
+// `utf8` piece by piece, and each byte that is not valid in `encoding` (or begins a character
+// cut off at the end) goes to `invalid` in its place. Returns the number of such bytes.
+long GameTextToUtf8(std::string_view text, TextEncoding encoding,
+                    const std::function<void(std::string_view)>& utf8,
+                    const std::function<void(unsigned char)>& invalid);
 // UTF-8 to game text.
 std::string Utf8ToGameText(std::string_view text, TextEncoding encoding);
 

@@ -49,7 +49,10 @@ namespace {
 bool ScaleBilinear(const ISurface& source, int width, int height, ISurface& out) {
   const int sw = source.GetWidth(), sh = source.GetHeight();
   if (out.Init(width, height, ISurface::PIXEL_X8R8G8B8, 0)) return true;
-  const int64_t stepX = int64_t{sw} * 0xFFFF / width, stepY = int64_t{sh} * 0xFFFF / height;
+  // A step of 0xFFFF / 0x10000 per pixel would blend every pixel with its left or upper neighbour
+  // on an axis that keeps its size; such an axis steps exactly one pixel.
+  const int64_t stepX = sw == width ? 0x10000 : int64_t{sw} * 0xFFFF / width;
+  const int64_t stepY = sh == height ? 0x10000 : int64_t{sh} * 0xFFFF / height;
   out.Lock();
   for (int y = 0; y < height; ++y) {
     const int64_t sy = y * stepY;

@@ -19,8 +19,9 @@ bool HalveSurface(const ISurface& source, ISurface& out);
 
 // Scales a 32-bit surface to width x height into a PIXEL_X8R8G8B8 `out`. While the target is less
 // than half the source in either axis the source is halved first, so that no pass shrinks by more
-// than half. The bilinear pass steps source size * 0xFFFF / target size in 16.16 fixed point on
-// both axes. True on failure.
+// than half. The bilinear pass steps source size * 0xFFFF / target size in 16.16 fixed point,
+// and exactly one pixel on an axis that keeps its size (so that a surface of the target size is
+// copied unchanged). True on failure.
 bool ScaleSurface(const ISurface& source, int width, int height, ISurface& out);
 
 // The PNG of a held screen capture: the margins marginX/marginY (the letterbox offsets of the game

@@ -297,13 +297,12 @@ void CTextRenderer::SetIcon(std::shared_ptr<IDisplayObject> icon) {
 
 void CTextRenderer::Layout() {
   if (!CurrentLine().IsEmpty()) CurrentLine().Finish(property_);
-  // Vertical lines turn about the text area's origin and so stack leftwards from it; moving them
-  // right by the page depth keeps the page inside the box `height` wide and `width` tall at
-  // (left, top), with its first column at the box's right edge.
-  const int columnShift = property_.vertical ? property_.height : 0;
+  // Every line starts at the text area's origin below the lines before it; a vertical line turns
+  // about that origin (see COneLine::Finish), so its first column ends at x = left and later
+  // columns stack to the left of it.
   int offset = 0, widest = 0;
   for (const auto& line : lines_) {
-    line->SetLeft(ClampTextPixels(int64_t{property_.left} + columnShift));
+    line->SetLeft(property_.left);
     line->SetTop(property_.top + offset);
     widest = std::max(widest, line->GetWidth());
     offset += line->GetHeight();
@@ -322,7 +321,7 @@ void CTextRenderer::Layout() {
   // that the whole-text transform can be animated block by block.
   for (const auto& line : lines_) {
     const int lineX = line->GetLeft(), lineY = line->GetTop();
-    line->SetAnchorX(ClampTextPixels(int64_t{property_.left} + columnShift - lineX));
+    line->SetAnchorX(property_.left - lineX);
     line->SetAnchorY(property_.top - lineY);
     for (const auto& block : line->GetBlocks()) {
       block->SetAnchorX(property_.entireanchorx - block->GetLeft());

@@ -281,22 +281,22 @@ TEST(MessageText, RubyStandsAboveItsBaseAndFontChangesAreRestored) {
   EXPECT_SAME_FRAME(replaced.frames[3], below.frames[3], "font-replaced");
 }
 
-TEST(MessageText, VerticalTextStandsUprightInAColumnAtTheRightOfItsBox) {
-  // A vertical page fills the box at (60, 20), `height` wide and `width` tall, from the right;
-  // the twelve characters make a column of eight and one of four to its left.
-  const std::string area = "[font left=60 top=20 width=200 height=160";
+TEST(MessageText, VerticalTextStandsUprightInColumnsLeftOfItsOrigin) {
+  // Vertical lines turn about the text area's origin (260, 20): the first column ends at x 260
+  // and the second stands left of it; the twelve characters make a column of eight and one of four.
+  const std::string area = "[font left=260 top=20 width=200 height=160";
   const std::string line = "あいうえお、かきくけこ。";
   CapturedRun vertical = RunGame(area + " vertical=1]" + line + "[@][stop]\n", {3});
   const auto v = LitBox(*vertical.frames[3]);
   EXPECT_GT(v[3] - v[1], 2 * (v[2] - v[0]));
-  EXPECT_LE(v[2], 60 + 160);
-  EXPECT_GT(v[2], 60 + 160 - 32) << "the first column stands at the box's right edge";
-  EXPECT_GT(v[0], 60 + 160 - 2 * 32);
+  EXPECT_LE(v[2], 260);
+  EXPECT_GT(v[2], 260 - 32) << "the first column ends at the text area's left";
+  EXPECT_GT(v[0], 260 - 2 * 32);
   EXPECT_GE(v[1], 20);
   EXPECT_LE(v[3], 20 + 200);
   // Every glyph stands as the glyph renderer drew it, where the layout put it.
   auto text = WindowText(
-      {{"left", "60"}, {"top", "20"}, {"width", "200"}, {"height", "160"}, {"vertical", "1"}});
+      {{"left", "260"}, {"top", "20"}, {"width", "200"}, {"height", "160"}, {"vertical", "1"}});
   ASSERT_GE(text->Print(line), 0);
   EXPECT_SAME_FRAME(vertical.frames[3], ComposePage(*text, 320, 240), "vertical-from-glyphs");
 }

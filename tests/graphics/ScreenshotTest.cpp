@@ -40,7 +40,9 @@ void ReferenceScale(const CSurface& source, int w, int h, CSurface& out) {
     in = &steps[n++];
   }
   out.Init(w, h, ISurface::PIXEL_X8R8G8B8, 0);
-  const long stepX = long(in->GetWidth()) * 0xFFFF / w, stepY = long(in->GetHeight()) * 0xFFFF / h;
+  // An axis that keeps its size steps one whole pixel.
+  const long stepX = in->GetWidth() == w ? 0x10000 : long(in->GetWidth()) * 0xFFFF / w;
+  const long stepY = in->GetHeight() == h ? 0x10000 : long(in->GetHeight()) * 0xFFFF / h;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const long sx = x * stepX, sy = y * stepY;
@@ -64,13 +66,17 @@ TEST(Screenshot, HalvingAndScalingFollowTheirFormulas) {
   test::FillPattern(source, ISurface::PIXEL_X8R8G8B8, 41, 29, 5);
   struct Size {
     int w, h;
-  } sizes[] = {{41, 29}, {60, 40}, {30, 20}, {20, 14}, {9, 7}, {3, 28}, {1, 1}};
+  } sizes[] = {{41, 29}, {60, 40}, {30, 20}, {20, 14}, {9, 7}, {3, 28}, {1, 1}, {41, 10}, {7, 29}};
   for (const Size& size : sizes) {
     CSurface got, want;
     ASSERT_FALSE(ScaleSurface(source, size.w, size.h, got));
     ReferenceScale(source, size.w, size.h, want);
     EXPECT_EQ(test::CompareImages(got, want, "scale"), "") << size.w << "x" << size.h;
   }
+  // At its own size the surface comes out unchanged, every byte.
+  CSurface same;
+  ASSERT_FALSE(ScaleSurface(source, 41, 29, same));
+  EXPECT_EQ(test::CompareImages(same, source, "identity"), "");
   CSurface halved, want;
   ASSERT_FALSE(HalveSurface(source, halved));
   ReferenceHalve(source, want);

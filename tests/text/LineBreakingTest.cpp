@@ -223,7 +223,61 @@ TEST(TextLayout, RubySpreadsTheNarrowerRowOverTheWiderWithEqualGaps) {
   EXPECT_EQ(t.font->selected, (std::vector<std::string>{"box@20", "box@8", "box@20", "box@8"}));
 }
 
-TEST(TextLayout, VerticalLinesStandInsideTheAreaWithUprightCharacters) {
+// The world matrix of each base glyph, rounded, line by line.
+struct CPlacedGlyph {
+  int a, b, c, d, x, y;
+  bool operator==(const CPlacedGlyph&) const = default;
+};
+
+void PrintTo(const CPlacedGlyph& g, std::ostream* out) {
+  *out << "[" << g.a << " " << g.b << " " << g.c << " " << g.d << "] at (" << g.x << ", " << g.y
+       << ")";
+}
+
+std::vector<CPlacedGlyph> PlacedGlyphs(const CTextRenderer& text) {
+  std::vector<CPlacedGlyph> placed;
+  for (const auto& line : text.GetLines()) {
+    for (const auto& block : line->GetBlocks()) {
+      const CMatrix2D& m = block->GetBase()[0]->GetWorldMatrix();
+      placed.push_back({static_cast<int>(std::lround(m.a)), static_cast<int>(std::lround(m.b)),
+                        static_cast<int>(std::lround(m.c)), static_cast<int>(std::lround(m.d)),
+                        static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty))});
+    }
+  }
+  return placed;
+}
+
+TEST(TextLayout, VerticalColumnsStackLeftwardsFromTheTextAreaOrigin) {
+  CBoxText t;
+  CTextProperty p = t.text->GetProperty();
+  p.left = 300;
+  p.top = 20;
+  p.width = 100;   // five kana to a line
+  p.height = 200;  // room for seven lines
+  p.vertical = true;
+  t.text->SetProperty(p);
+  ASSERT_EQ(t.Print("あいうえおかき"), 7);
+  t.text->Update(CMatrix2D(), 255);
+  // Laid out flat, line k sits at (left, top + 28k) and a character's base cell at
+  // (left + x, top + 28k + 8) (the ruby row is above it), 20 x 20. Each line turns a quarter
+  // clockwise about (left, top): the flat point (left + u, top + v) goes to (left - v, top + u).
+  // So the cell of line k spans x from left - 28k - 28 to left - 28k - 8 and y from top + x down;
+  // an upright kana turns back about the cell's centre, which keeps the cell.
+  std::vector<CPlacedGlyph> expected;
+  const int pitch = 28, baseRow = 8, cell = 20;
+  const int perLine[] = {5, 2};
+  for (int k = 0; k < 2; ++k) {
+    for (int i = 0; i < perLine[k]; ++i) {
+      expected.push_back({1, 0, 0, 1, p.left - pitch * k - baseRow - cell, p.top + cell * i});
+    }
+  }
+  EXPECT_EQ(PlacedGlyphs(*t.text), expected);
+  // So the first column lies at x 272-292 and the second at 244-264, left of `left`.
+  EXPECT_EQ(expected[0].x, 272);
+  EXPECT_EQ(expected[5].x, 244);
+}
+
+TEST(TextLayout, VerticalLinesStandTheirCharactersUpright) {
   CBoxText t;
   CTextProperty p = t.text->GetProperty();
   p.left = 300;
@@ -234,36 +288,13 @@ TEST(TextLayout, VerticalLinesStandInsideTheAreaWithUprightCharacters) {
   t.text->SetProperty(p);
   t.Print("あ、a\nい");
   t.text->Update(CMatrix2D(), 255);
-  // The page fills the box 56 wide and 100 tall at (300, 10): the first column at its right
-  // edge, the second left of it. Each line runs down; its base row begins 8 pixels in from the
-  // line's edge (the ruby row), so the first column's glyphs are centred 18 pixels left of 356.
-  // A kana stands upright (its 20x20 glyph from (328, 10)); the comma stands upright and moves to
-  // the upper right of its cell; a Latin letter stays turned with the line (its top-left corner
-  // at (348, 50), its cell reaching left and down from there).
-  struct CExpected {
-    int a, b, c, d, x, y;
-  };
-  const std::vector<CExpected> expected = {
-      {1, 0, 0, 1, 328, 10}, {1, 0, 0, 1, 338, 20}, {0, -1, 1, 0, 348, 50}, {1, 0, 0, 1, 300, 10}};
-  std::vector<CExpected> placed;
-  for (const auto& line : t.text->GetLines()) {
-    for (const auto& block : line->GetBlocks()) {
-      const CMatrix2D& m = block->GetBase()[0]->GetWorldMatrix();
-      placed.push_back({static_cast<int>(std::lround(m.a)), static_cast<int>(std::lround(m.b)),
-                        static_cast<int>(std::lround(m.c)), static_cast<int>(std::lround(m.d)),
-                        static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty))});
-    }
-  }
-  ASSERT_EQ(placed.size(), expected.size());
-  for (size_t i = 0; i < placed.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(placed[i].a, expected[i].a);
-    EXPECT_EQ(placed[i].b, expected[i].b);
-    EXPECT_EQ(placed[i].c, expected[i].c);
-    EXPECT_EQ(placed[i].d, expected[i].d);
-    EXPECT_EQ(placed[i].x, expected[i].x);
-    EXPECT_EQ(placed[i].y, expected[i].y);
-  }
+  // The first column ends at x = 300, the second lies left of it. A kana stands upright (its
+  // 20x20 glyph from (272, 10)); the comma stands upright and moves to the upper right of its
+  // cell; a Latin letter stays turned with the line (its top-left corner at (292, 50), its cell
+  // reaching left and down from there).
+  const std::vector<CPlacedGlyph> expected = {
+      {1, 0, 0, 1, 272, 10}, {1, 0, 0, 1, 282, 20}, {0, -1, 1, 0, 292, 50}, {1, 0, 0, 1, 244, 10}};
+  EXPECT_EQ(PlacedGlyphs(*t.text), expected);
 }
 
 TEST(TextLayout, VerticalFormsOfJapaneseText) {

@@ -10,6 +10,7 @@
 
 #include "GlWindow.h"
 #include "display/DisplayHarness.h"
+#include "graphics/Png.h"
 #include "graphics/gl/GlRenderer.h"
 #include "support/SceneImages.h"
 
@@ -217,11 +218,13 @@ TEST_F(GlScenes, ALostContextKeepsThePictureAndTheTransition) {
 TEST_F(GlScenes, ScreenshotsReadTheFrameBack) {
   const std::string script =
       "[lyc id=0 file=bg.png][lyc id=1 file=fg.png][lyprop id=1 left=3 top=3 rotate=10]"
-      "[flip][wait time=40][takess][savess file=shot width=32 height=24][stop]";
+      "[flip][wait time=40][takess][savess file=shot width=32 height=24][savess file=full]"
+      "[stop]";
   std::string shots[2];
   CGlTestWindow window(kSceneWidth, kSceneHeight);
   ASSERT_TRUE(window.Created());
   for (int gl = 0; gl < 2; ++gl) {
+    SCOPED_TRACE(gl ? "OpenGL" : "software");
     CDisplayOptions options = Screen(kSceneWidth, kSceneHeight);
     options.renderWindow = gl ? &window.Render() : nullptr;
     options.makeAccelerated = AllowingLlvmpipe;
@@ -229,6 +232,11 @@ TEST_F(GlScenes, ScreenshotsReadTheFrameBack) {
     ASSERT_FALSE(h.Boot());
     h.Frames(6);
     shots[gl] = ReadFileBytes(h.SaveDir() / "shot.png");
+    // At the logical size, with nothing to scale, the screenshot is the frame itself.
+    CSurface full;
+    CMemoryImageStream stream(ReadFileBytes(h.SaveDir() / "full.png"));
+    ASSERT_FALSE(CPng().Load(&full, stream));
+    EXPECT_EQ(CompareImages(full, *h.Capture(), gl ? "full-gl" : "full-software"), "");
   }
   EXPECT_FALSE(shots[0].empty());
   EXPECT_EQ(shots[0], shots[1]);

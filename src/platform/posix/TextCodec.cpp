@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -37,33 +38,30 @@ CIconvCache& Cache() {
   return cache;
 }
 
-// Runs the conversion; returns the number of invalid or incomplete inputs met (each replaced by
-// '?'), or -1 when the encodings are not supported.
-long Convert(std::string_view text, const char* from, const char* to, std::string& out) {
-  out.clear();
+// Runs the conversion, handing converted text to `text` and every byte that is invalid (or part of
+// an incomplete character at the end, unless `eachTailByte` is false: then only its first byte) to
+// `invalid`; the conversion goes on after each such byte, so it never loops. Returns the number of invalid bytes, or -1 when the encodings are not
+// supported.
+long Convert(std::string_view input, const char* from, const char* to,
+             const std::function<void(std::string_view)>& text,
+             const std::function<void(unsigned char)>& invalid, bool eachTailByte) {
   iconv_t cd = Cache().Get(from, to);
   if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
   long bad = 0;
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
+  char* in = const_cast<char*>(input.data());
+  size_t inLeft = input.size();
   char buffer[4096];
-  while (true) {
+  while (inLeft > 0) {
     char* outPtr = buffer;
     size_t outLeft = sizeof(buffer);
-    size_t r = inLeft ? iconv(cd, &in, &inLeft, &outPtr, &outLeft)
-                      : iconv(cd, nullptr, nullptr, &outPtr, &outLeft);  // flush shift state
-    out.append(buffer, outPtr - buffer);
-    if (r != static_cast<size_t>(-1)) {
-      if (inLeft == 0) break;
-      continue;
-    }
-    if (errno == E2BIG) continue;
-    // EILSEQ: an invalid sequence; EINVAL: an incomplete one at the end. Either way, one '?'
-    // stands for the offending byte and the conversion goes on after it, so it never loops.
+    size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    text(std::string_view(buffer, outPtr - buffer));
+    if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    // EILSEQ: an invalid sequence; EINVAL: an incomplete one at the end. The offending byte is
+    // handed over and the conversion resumes after it.
     ++bad;
-    out.push_back('?');
-    if (errno == EINVAL) break;
-    if (inLeft == 0) break;
+    invalid(static_cast<unsigned char>(*in));
+    if (errno == EINVAL && !eachTailByte) break;
     ++in;
     --inLeft;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -73,8 +71,15 @@ long Convert(std::string_view text, const char* from, const char* to, std::strin
   char* outPtr = buffer;
   size_t outLeft = sizeof(buffer);
   iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-  out.append(buffer, outPtr - buffer);
+  text(std::string_view(buffer, outPtr - buffer));
   return bad;
+}
+
+// The conversion into `out`, with one '?' for each invalid byte.
+long Convert(std::string_view input, const char* from, const char* to, std::string& out) {
+  out.clear();
+  return Convert(
+      input, from, to, [&](std::string_view t) { out += t; }, [&](unsigned char) { out += '?'; }, false);
 }
 
 }  // namespace
@@ -106,6 +111,16 @@ const char* IconvName(TextEncoding encoding) {
 std::string GameTextToUtf8(std::string_view text, TextEncoding encoding) {
   if (encoding == kUtf8 || IsAscii(text)) return std::string(text);
   return ConvertText(text, IconvName(encoding), "UTF-8");
+}
+
+long GameTextToUtf8(std::string_view text, TextEncoding encoding,
+                    const std::function<void(std::string_view)>& utf8,
+                    const std::function<void(unsigned char)>& invalid) {
+  if (IsAscii(text)) {
+    utf8(text);
+    return 0;
+  }
+  return Convert(text, IconvName(encoding), "UTF-8", utf8, invalid, true);
 }
 
 std::string Utf8ToGameText(std::string_view text, TextEncoding encoding) {
