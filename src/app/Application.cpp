@@ -70,6 +70,26 @@ int Fail(const std::string& message) {
   return kExitStartFailed;
 }
 
+// A wrong command line: the reason, and where the switches are listed.
+int UsageError(const std::string& message) {
+  return Fail(message + "\nTry 'sorbeth --help'.");
+}
+
+// Help and version go to standard output and end the process before any game is opened.
+int PrintAndExit(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  ShutDownProcess();
+  return kExitOk;
+}
+
+// Why a game folder named on the command line cannot be played; empty when it can be opened.
+std::string GameFolderProblem(const std::string& folder) {
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) return "the game folder " + folder + " does not exist";
+  if (!fs::is_directory(folder, ec)) return folder + " is not a folder (give the game's folder)";
+  return std::string();
+}
+
 // A `-log FILE` copies the debug log to that file; when system.ini leaves the debug mode at 0,
 // it also turns the log on at the level of `-loglevel`.
 void ApplyLogOptions(const CHeadlessOptions& options, CDynamicVariables& config) {
@@ -99,18 +119,27 @@ CDynamicVariables::StringMap AbsoluteFileArguments(CDynamicVariables::StringMap 
 }  // namespace
 
 int RunApplication(int argc, char** argv) {
+  const CDynamicVariables::StringMap parsed = ParseCommandLine(argc, argv);
+  CommandLineRequest request = CommandLineRequest::kRun;
+  std::string error;
+  if (CheckCommandLine(parsed, request, error)) return UsageError(error);
+  if (request == CommandLineRequest::kHelp) return PrintAndExit(CommandLineHelp());
+  if (request == CommandLineRequest::kVersion) return PrintAndExit(VersionText());
+
   CDynamicVariables& config = CDynamicVariables::Instance();
-  config.SetStringMap(kApplicationArgumentsKey,
-                      AbsoluteFileArguments(ParseCommandLine(argc, argv)));
+  config.SetStringMap(kApplicationArgumentsKey, AbsoluteFileArguments(parsed));
   const CApplicationArguments args = CApplicationArguments::FromStore(config);
 
   CHeadlessOptions options;
-  std::string error;
   if (options.Parse(config.GetStringMap(kApplicationArgumentsKey), error)) return Fail(error);
 
   const std::string executable = ExecutablePath(argc > 0 ? argv[0] : "sorbeth");
   config.SetString("ApplicationPath", executable);
   const std::string gameDir = ChooseGameDirectory(args, executable, DemoDirectory(executable));
+  if (args.Has("0")) {
+    const std::string problem = GameFolderProblem(gameDir);
+    if (!problem.empty()) return Fail(problem);
+  }
   if (ChangeDirectory(gameDir)) return Fail("cannot open the game folder " + gameDir);
   config.SetString("GameDataPath", gameDir);
   SetRootArchivePath(ChooseRootArchive(gameDir, executable));

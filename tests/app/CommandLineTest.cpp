@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ScreenSaver.h"
+#include "support/TestSupport.h"
 
 namespace sorbeth {
 namespace {
@@ -70,6 +71,42 @@ TEST(ScreenSaver, SwitchesDecideWhatStartUpDoes) {
     EXPECT_EQ(DecideScreenSaver(c.screen_saver, CApplicationArguments(ParseCommandLine(c.args))),
               c.expected)
         << c.screen_saver << " " << testing::PrintToString(c.args);
+  }
+}
+
+// The engine's own command line, run as a person would type it: help and version end at once,
+// and every mistake ends with status 2 and names what is wrong.
+TEST(CommandLine, TheEngineAnswersItsCommandLine) {
+  test::CTempDir dir;
+  test::WriteFileBytes(dir / "notes.txt", "not a game");
+  const std::string missing = (dir / "no-such-game").string();
+  const std::string file = (dir / "notes.txt").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string expected;  // a part of the output
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: sorbeth [GAME_DIR] [switches]"},
+      {{"-h"}, 0, "  -frames N "},
+      {{"--help", "-bogus"}, 0, "  -log FILE "},
+      {{"--version"}, 0, "sorbeth "},
+      {{"-version"}, 0, " build, "},
+      {{missing, "-frmes", "10"}, 2, "unknown switch -frmes (did you mean -frames?)\n"},
+      {{"--bogus"}, 2, "sorbeth: unknown switch -bogus\nTry 'sorbeth --help'."},
+      {{missing, "-frames"}, 2, "-frames needs a value (N)"},
+      {{missing, "-log", "-headless"}, 2, "-log needs a value (FILE)"},
+      {{"-fsr", missing}, 2, "-fsr takes no value (put the game folder first)"},
+      {{missing, "-headless"}, 2, "the game folder " + missing + " does not exist"},
+      {{file, "-headless"}, 2, file + " is not a folder"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {test::EngineExe()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const test::CommandResult run = test::RunCommand(argv);
+    EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.args) << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.expected), std::string::npos)
+        << testing::PrintToString(c.args) << "\n" << run.output;
   }
 }
 
