@@ -15,6 +15,12 @@ constexpr int kSide = 16;
 
 }  // namespace
 
+// Under AddressSanitizer (the fuzzer, and the replay of the test suite) one allocation above the
+// decoder's bound is a finding: no file may make FFmpeg ask for more than 64 MiB at once.
+extern "C" const char* __asan_default_options() {
+  return "max_allocation_size_mb=64";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CFfmpegVideo decoder;
   std::string error;

@@ -139,9 +139,10 @@ int CVorbis::ReadPart(uint8_t* buffer, int bytes) {
 
 // A rewind opens the decoder again on the bytes in memory instead of seeking in them: a fresh
 // decoder is in the state the first pass began in, where a seek back over a stream the library
-// found damaged on the way can leave its page reader inconsistent. Opening costs about what the
-// seek costs (the headers are read again, the links found again). A decoder that has read nothing
-// yet is already at the start.
+// found damaged on the way can leave its page reader inconsistent. Opening costs more than the
+// seek (the headers are decoded again: about 3 ms against 0.3 ms for a music file of 40 KB on a
+// busy machine), once per loop of a music. A decoder that has read nothing yet is already at the
+// start, so the rewind before the first play costs nothing.
 void CVorbis::RewindPart() {
   if (bytes_.empty() || (open_ && !started_)) return;
   StartDecoder();  // a failure leaves the decoder closed, and reads fail

@@ -132,5 +132,50 @@ TEST(FfmpegVideo, FilesThatAreNotPlayableMoviesAreRefused) {
   }
 }
 
+TEST(FfmpegVideo, OnlyTheEnginesContainersAreRead) {
+  const std::string picture = "testsrc=s=32x24:r=25:d=0.2";
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool opens;
+  } cases[] = {
+      {"MP4", ReadFileBytes(SourceDir() / "fuzz/seeds/movie/h264-aac.mp4"), true},
+      {"Ogg", ReadFileBytes(SourceDir() / "fuzz/seeds/movie/theora-vorbis.ogv"), true},
+      {"AVI", ReadFileBytes(SourceDir() / "fuzz/seeds/movie/mjpeg.avi"), true},
+      {"WebM", ReadFileBytes(SourceDir() / "fuzz/seeds/movie/alpha.webm"), true},
+      {"MPEG", MakeFile({picture}, {"-c:v", "mpeg1video", "-f", "mpeg"}, "m.mpg"), true},
+      {"WMV", MakeFile({picture}, {"-c:v", "wmv2", "-f", "asf"}, "m.wmv"), true},
+      {"FLV", MakeFile({picture}, {"-c:v", "flv1", "-f", "flv"}, "m.flv"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.bytes.empty());
+    auto decoder = Decoder();
+    ASSERT_TRUE(decoder);
+    std::string error;
+    EXPECT_EQ(Open(*decoder, c.bytes, error), !c.opens) << error;
+    int64_t time = 0, duration = 0;
+    if (c.opens) EXPECT_FALSE(decoder->DecodePicture(time, duration));
+  }
+}
+
+// MP4 files of 4 KB whose index boxes claim hundreds of millions of entries (found by fuzzing):
+// refused while they are opened. The replay of the movie fuzz target shows that no allocation
+// on the way passes 64 MiB.
+TEST(FfmpegVideo, IndexBoxesClaimingMillionsOfEntriesAreRefused) {
+  int inputs = 0;
+  for (const auto& entry : fs::directory_iterator(SourceDir() / "fuzz" / "crashes" / "movie")) {
+    if (entry.path().filename().string().rfind("oom-", 0) != 0) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    auto decoder = Decoder();
+    ASSERT_TRUE(decoder);
+    std::string error;
+    EXPECT_TRUE(Open(*decoder, ReadFileBytes(entry.path()), error));
+    EXPECT_FALSE(error.empty());
+    ++inputs;
+  }
+  EXPECT_EQ(inputs, 3);
+}
+
 }  // namespace
 }  // namespace sorbeth::test

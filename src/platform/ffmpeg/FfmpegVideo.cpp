@@ -4,6 +4,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -34,11 +36,30 @@ constexpr int64_t kDefaultPictureMs = 40;
 // A sound that claims to start later than this after the pictures has a damaged time stamp.
 constexpr int64_t kMaxLeadingSilenceMs = 60 * 1000;
 
-// The library prints its own diagnostics to the standard error otherwise; the engine reports a
-// movie that fails in its own log.
-void QuietLibraries() {
+// What the bytes of a file can make the libraries do is bounded.
+// - No single allocation inside them may pass this. A container's tables are sized by counts the
+//   file states, and a demuxer asks for them before it has read them: a 20-byte MP4 index box can
+//   claim 350 million entries. The largest real need is a picture plane or a packet, far below.
+constexpr size_t kMaxAllocationBytes = size_t{64} << 20;
+// - Finding the streams reads at most this much of the file, and this much of its time (the
+//   libraries' defaults are 5 MB and 5 s), enough for the first pictures of any usual movie.
+constexpr int64_t kProbeBytes = int64_t{2} << 20;
+constexpr int64_t kAnalyzeMicroseconds = int64_t{2} * AV_TIME_BASE;
+// - Only these containers are read: those that the engine's movies come in (MP4 and QuickTime,
+//   Matroska and WebM, Ogg, AVI) and the other two that the media framework of the engine's
+//   first platform played out of the box (MPEG program streams, ASF and WMV). Every other
+//   demuxer, each a reader of outside bytes of its own, is refused after the format is
+//   recognised, before it reads anything.
+constexpr const char* kAllowedDemuxers = "mov,matroska,ogg,avi,mpeg,asf";
+
+// Settings of the libraries for the whole process, made once. They print their own diagnostics
+// to the standard error otherwise; the engine reports a movie that fails in its own log.
+void ConfigureLibraries() {
   static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+  std::call_once(once, [] {
+    av_log_set_level(AV_LOG_QUIET);
+    av_max_alloc(kMaxAllocationBytes);
+  });
 }
 
 // A container may name other files (playlists, references); none of them is opened.
@@ -291,7 +312,7 @@ struct CFfmpegVideo::CState {
 };
 
 CFfmpegVideo::CFfmpegVideo() {
-  QuietLibraries();
+  ConfigureLibraries();
 }
 
 CFfmpegVideo::~CFfmpegVideo() = default;
@@ -322,6 +343,12 @@ bool CFfmpegVideo::Open(std::unique_ptr<IByteSource> source, std::string& error)
   s.format->pb = s.avio;
   s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
   s.format->io_open = RefuseOpen;
+  s.format->probesize = kProbeBytes;
+  s.format->max_analyze_duration = kAnalyzeMicroseconds;
+  if (av_opt_set(s.format, "format_whitelist", kAllowedDemuxers, 0) < 0) {
+    error = "メモリが足りません";
+    return true;
+  }
   // The format is recognised from the bytes alone: a name's extension proves nothing.
   if (avformat_open_input(&s.format, "", nullptr, nullptr) < 0) {
     s.format = nullptr;  // freed by the failed open
