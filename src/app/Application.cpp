@@ -93,6 +93,8 @@ std::string GameFolderProblem(const std::string& folder) {
 // A `-log FILE` copies the debug log to that file; when system.ini leaves the debug mode at 0,
 // it also turns the log on at the level of `-loglevel`.
 void ApplyLogOptions(const CHeadlessOptions& options, CDynamicVariables& config) {
+  const int maxSize = config.GetInt("ini.LogMaxSize");
+  if (maxSize > 0) CLog::Instance().SetMaxSize(static_cast<size_t>(maxSize));
   if (options.LogPath().empty()) return;
   if (CLog::Instance().OpenFile(options.LogPath())) {
     std::fprintf(stderr, "sorbeth: cannot write the log file %s\n", options.LogPath().c_str());

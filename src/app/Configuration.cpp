@@ -38,6 +38,10 @@ constexpr ConfigurationKey kKeys[] = {
     {"HTTP_CA_FILE", "ini.HttpCaFile", KeyType::kString, 0, ""},
     {"DEBUG_SERVER_PORT", "ini.DebugServerPort", KeyType::kInt, 80, ""},
     {"DEBUG_LINK_NAME", "ini.DebugLinkName", KeyType::kString, 0, "Sorbeth_Debug"},
+    // Bounds of the interpreter (see README.md).
+    {"MAX_CALL_DEPTH", "ini.MaxCallDepth", KeyType::kInt, 10000, ""},
+    {"VARIABLE_MAX_SIZE", "ini.VariableMaxSize", KeyType::kInt, 64 * 1024 * 1024, ""},
+    {"LOG_MAX_SIZE", "ini.LogMaxSize", KeyType::kInt, 64 * 1024 * 1024, ""},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "base/Log.h"
 
 #include <cstdarg>
+#include <cstdio>
 
 namespace sorbeth {
 
@@ -12,6 +13,8 @@ CLog& CLog::Instance() {
 bool CLog::OpenFile(const std::string& path) {
   CloseFile();
   file_ = std::fopen(path.c_str(), "w");
+  path_ = path;
+  fileBytes_ = 0;
   return file_ == nullptr;
 }
 
@@ -29,6 +32,48 @@ void CLog::Reset() {
   observer_ = nullptr;
   console_ = nullptr;
   outgoing_.clear();
+  maxSize_ = kDefaultMaxSize;
+  consoleBytes_ = 0;
+  consoleFull_ = false;
+  outgoingFull_ = false;
+}
+
+std::string LogIndent(int depth) {
+  if (depth <= 0) return {};
+  if (depth <= CLog::kMaxIndentLevels) return std::string(2 * static_cast<size_t>(depth), ' ');
+  // A runaway recursion would indent each line by its whole depth.
+  std::string indent(2 * static_cast<size_t>(CLog::kMaxIndentLevels), ' ');
+  indent += '[';
+  indent += std::to_string(depth);
+  indent += "] ";
+  return indent;
+}
+
+std::string EscapeControls(std::string_view text) {
+  auto control = [](unsigned char c) { return (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F; };
+  auto c1 = [&](size_t i) {
+    return static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
+           static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+           static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+  };
+  size_t i = 0;
+  while (i < text.size() && !control(static_cast<unsigned char>(text[i])) && !c1(i)) ++i;
+  if (i == text.size()) return std::string(text);
+  std::string out(text.substr(0, i));
+  char hex[8];
+  for (; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (control(c)) {
+      std::snprintf(hex, sizeof(hex), "\\x%02X", c);
+      out += hex;
+    } else if (c1(i)) {
+      std::snprintf(hex, sizeof(hex), "\\u%04X", static_cast<unsigned char>(text[++i]));
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 // Drops a UTF-8 sequence that the buffer limit cut in the middle.
@@ -60,29 +105,72 @@ void CLog::Format(int level, const char* format, ...) {
 
 void CLog::Write(int level, std::string_view text) {
   if (!Enabled(level)) return;
-  int depth = depth_ ? depth_() : 0;
-  std::string line(depth > 0 ? 2 * static_cast<size_t>(depth) : 0, ' ');
+  std::string line = LogIndent(depth_ ? depth_() : 0);
   line.append(text);
   if (observer_) observer_(line);
   line.push_back('\n');
   if (mode_ == 1) {
-    FILE* out = console_ ? console_ : stdout;
-    std::fwrite(line.data(), 1, line.size(), out);
-    std::fflush(out);
+    WriteConsole(line);
   } else if (mode_ == 2) {
-    outgoing_ += line;
+    WriteOutgoing(line);
   } else {
     return;
   }
-  if (file_) {
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fflush(file_);
+  if (file_) WriteFile(line);
+}
+
+void CLog::WriteConsole(const std::string& line) {
+  if (consoleFull_) return;
+  FILE* out = console_ ? console_ : stdout;
+  std::string shown = EscapeControls(line);
+  if (consoleBytes_ + shown.size() > maxSize_) {
+    consoleFull_ = true;
+    shown = "the log passed " + std::to_string(maxSize_) +
+            " bytes on standard output (LOG_MAX_SIZE): no further lines are shown here\n";
   }
+  consoleBytes_ += shown.size();
+  std::fwrite(shown.data(), 1, shown.size(), out);
+  std::fflush(out);
+}
+
+void CLog::WriteOutgoing(const std::string& line) {
+  if (outgoingFull_) return;
+  std::string shown = EscapeControls(line);
+  if (outgoing_.size() + shown.size() > maxSize_) {
+    outgoingFull_ = true;
+    shown = "the log of this frame passed " + std::to_string(maxSize_) +
+            " bytes (LOG_MAX_SIZE): its further lines are not sent\n";
+  }
+  outgoing_ += shown;
+}
+
+void CLog::WriteFile(const std::string& line) {
+  if (fileBytes_ > 0 && fileBytes_ + line.size() > maxSize_) {
+    RotateFile();
+    if (!file_) return;
+  }
+  fileBytes_ += line.size();
+  std::fwrite(line.data(), 1, line.size(), file_);
+  std::fflush(file_);
+}
+
+void CLog::RotateFile() {
+  CloseFile();
+  const std::string old = path_ + ".1";
+  std::rename(path_.c_str(), old.c_str());
+  file_ = std::fopen(path_.c_str(), "w");
+  fileBytes_ = 0;
+  if (!file_) return;
+  const std::string note = "the log file passed " + std::to_string(maxSize_) +
+                           " bytes (LOG_MAX_SIZE): the lines before this one are in " + old + "\n";
+  fileBytes_ += note.size();
+  std::fwrite(note.data(), 1, note.size(), file_);
 }
 
 std::string CLog::TakeOutgoing() {
   std::string out;
   out.swap(outgoing_);
+  outgoingFull_ = false;
   return out;
 }
 

@@ -6,6 +6,12 @@
 //
 // The format is UTF-8; string arguments are game text and are converted from the game's encoding
 // to UTF-8 first. Wrap a string that already is UTF-8 in Utf8Text to pass it unchanged.
+//
+// Control characters of a line (scenario text, network replies) are shown escaped on standard
+// output and in the debug console, so that no escape sequence reaches a terminal; the log file
+// keeps the bytes. Standard output, the debug console's text of one frame and the log file each
+// take at most MaxSize bytes: the file is then renamed to "<path>.1" once per limit and starts
+// again, the others stop with one line saying so.
 #pragma once
 
 #include <cstdio>
@@ -23,6 +29,9 @@ class CLog {
  public:
   // Formatting stops at this many bytes; longer output is cut.
   static constexpr size_t kFormatBufferSize = 10240;
+  // Indentation shows this many call levels; deeper lines show the depth as a number.
+  static constexpr int kMaxIndentLevels = 32;
+  static constexpr size_t kDefaultMaxSize = 64 * 1024 * 1024;
 
   static CLog& Instance();
 
@@ -36,9 +45,12 @@ class CLog {
   void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }
   TextEncoding Encoding() const { return encoding_; }
 
-  // Lines are indented by two blanks per entry of the scenario call stack; the engine tells how
-  // deep.
+  // Lines are indented by two blanks per entry of the scenario call stack (at most
+  // kMaxIndentLevels, then "[depth] "); the engine tells how deep.
   void SetCallDepth(std::function<int()> depth) { depth_ = std::move(depth); }
+  // The bound of the log file, standard output and the debug console's text (LOG_MAX_SIZE).
+  void SetMaxSize(size_t bytes) { maxSize_ = bytes; }
+  size_t MaxSize() const { return maxSize_; }
 
   // Mode 1 writes here (standard output unless replaced, for example by a test).
   void SetConsole(FILE* console) { console_ = console; }
@@ -63,6 +75,12 @@ class CLog {
   void Reset();
 
  private:
+  void WriteConsole(const std::string& line);
+  void WriteOutgoing(const std::string& line);
+  void WriteFile(const std::string& line);
+  // Renames the full log file to "<path>.1" and starts the file again with a line saying so.
+  void RotateFile();
+
   int mode_ = 0;
   int level_ = 0;
   TextEncoding encoding_ = kShiftJis;
@@ -70,8 +88,20 @@ class CLog {
   std::function<void(const std::string&)> observer_;
   FILE* console_ = nullptr;
   FILE* file_ = nullptr;
+  std::string path_;
   std::string outgoing_;
+  size_t maxSize_ = kDefaultMaxSize;
+  size_t fileBytes_ = 0;
+  size_t consoleBytes_ = 0;
+  bool consoleFull_ = false;
+  bool outgoingFull_ = false;
 };
+
+// The indentation of a line written at call depth `depth`.
+std::string LogIndent(int depth);
+// `text` with its control characters (C0 but tab and line feed, DEL, and the UTF-8 encoded C1
+// range) written as "\xHH" (C0, DEL) or "\u00HH" (C1), for a terminal or console.
+std::string EscapeControls(std::string_view text);
 
 // A string that already is UTF-8 (engine text, paths of this machine): passed to the log unchanged.
 struct Utf8Text {

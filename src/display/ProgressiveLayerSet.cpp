@@ -1,5 +1,7 @@
 #include "display/ProgressiveLayerSet.h"
 
+#include "base/Log.h"
+
 namespace sorbeth {
 
 // ---- child order -------------------------------------------------------------------------------
@@ -161,7 +163,23 @@ CProgressiveDisplayObjectSet::Node CProgressiveDisplayObjectSet::FindChild(
   return found;
 }
 
+bool IsLayerPathTooDeep(std::string_view path) {
+  size_t parts = 1;
+  for (char c : path) {
+    if (c == '.' && ++parts > kMaxLayerPathParts) return true;
+  }
+  return false;
+}
+
 bool CProgressiveDisplayObjectSet::SetChild(std::string_view path, Node object) {
+  if (!IsLayerPathTooDeep(path)) return SetChildAt(path, std::move(object));
+  if (!object) return false;  // nothing can be there
+  Log(1, "layer id %s...: more than %d parts, the layer is not made.",
+      std::string(path.substr(0, 64)), static_cast<int>(kMaxLayerPathParts));
+  return true;
+}
+
+bool CProgressiveDisplayObjectSet::SetChildAt(std::string_view path, Node object) {
   const size_t dot = path.find('.');
   const std::string_view name = path.substr(0, dot);
   if (dot == std::string_view::npos) {
@@ -185,7 +203,7 @@ bool CProgressiveDisplayObjectSet::SetChild(std::string_view path, Node object) 
     group = MakeGroup();
     MutableBackChildren()[std::string(name)] = group;
   }
-  return group->SetChild(path.substr(dot + 1), std::move(object));
+  return group->SetChildAt(path.substr(dot + 1), std::move(object));
 }
 
 void CProgressiveDisplayObjectSet::Flip() {

@@ -24,6 +24,11 @@ struct CChildNameLess {
 };
 bool IsNumericChildName(std::string_view name);
 
+// Layer ids ("."-joined paths) of more parts than this are refused: every walk of the tree
+// (drawing, flipping, busy tests, destruction) goes one call deeper per level.
+inline constexpr size_t kMaxLayerPathParts = 256;
+bool IsLayerPathTooDeep(std::string_view path);
+
 class CProgressiveDisplayObjectSet : public virtual IDisplayObject {
  public:
   enum Kind : int { kGroup = 0, kWrapped = 1, kImageLayer = 2 };
@@ -51,7 +56,8 @@ class CProgressiveDisplayObjectSet : public virtual IDisplayObject {
   // The back page's property holder, splitting the pages first (not in direct mode).
   CDisplayObject& GetBackProperties();
   // Stores `object` at `path` on the back page (null erases). Missing path prefixes become empty
-  // groups; a prefix that names a non-group node makes the change fail (true).
+  // groups; a prefix that names a non-group node makes the change fail (true), and so does a path
+  // deeper than kMaxLayerPathParts to store (with one log line; erasing there does nothing).
   bool SetChild(std::string_view path, Node object);
   // Flips every child of the back map, then makes the back page the front page.
   virtual void Flip();
@@ -116,6 +122,9 @@ class CProgressiveDisplayObjectSet : public virtual IDisplayObject {
 
  private:
   class CPropertyHolder;
+
+  // SetChild below this node, the path already checked.
+  bool SetChildAt(std::string_view path, Node object);
 
   int kind_;
   std::array<std::shared_ptr<CDisplayObject>, 2> holders_;

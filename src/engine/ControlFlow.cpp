@@ -28,7 +28,17 @@ int CSorbeth::CurrentLine() const {
   return (*commands)[caret_.index - 1].line;
 }
 
+void CSorbeth::LogCallRefused() {
+  Log(1, "%s(%d): the call stack is %d calls deep (MAX_CALL_DEPTH): the call is not made.",
+      caret_.file, CurrentLine(), static_cast<int>(callStack_.size()));
+}
+
 bool CSorbeth::Call(const std::string& file, const std::string& label) {
+  // A label or macro that calls itself would grow the stack until memory runs out.
+  if (CallDepthReached()) {
+    LogCallRefused();
+    return true;
+  }
   callStack_.push_back(caret_);
   if (Jump(file, label)) {
     caret_ = callStack_.back();

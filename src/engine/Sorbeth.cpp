@@ -34,6 +34,10 @@ CEngineSetup CEngineSetup::FromConfiguration(IEngineHost* host) {
   setup.debugLevel = config.GetInt("ini.DebugLevel");
   setup.gameDataPath = config.GetString("GameDataPath");
   setup.saveDataPath = config.GetString("SaveDataPath");
+  const int depth = config.GetInt("ini.MaxCallDepth");
+  if (depth > 0) setup.maxCallDepth = static_cast<size_t>(depth);
+  const int valueSize = config.GetInt("ini.VariableMaxSize");
+  if (valueSize > 0) setup.maxValueSize = static_cast<size_t>(valueSize);
   return setup;
 }
 
@@ -42,6 +46,7 @@ CSorbeth::CSorbeth(CEngineSetup setup)
       keyConfig_(nullptr),
       random_(static_cast<uint32_t>(std::time(nullptr))) {
   variables_ = std::make_unique<CSorbethVariables>();
+  variables_->SetMaxValueSize(setup_.maxValueSize);
   saveData_ = std::make_unique<CSaveData>(*this, setup_.saveDataPath);
   scripts_.SetReader(ReadGameFile);
   scripts_.SetTagConfigLoader(TagConfigFromIni);
@@ -172,6 +177,7 @@ bool CSorbeth::Boot() {
 void CSorbeth::ReplaceVariables() {
   variables_ = std::make_unique<CSorbethVariables>();
   variables_->SetEncoding(encoding_);
+  variables_->SetMaxValueSize(setup_.maxValueSize);
 }
 
 void CSorbeth::SetSystemVariables() {
@@ -196,6 +202,8 @@ void CSorbeth::WritePersistent(bool force) {
 bool CSorbeth::Execute(CScriptBlock command, bool replaying) {
   if (command.name.empty()) return true;
 
+  // Only the values this command makes are reported as too long.
+  variables_->TakeOversized();
   // Attributes beginning with "$" are expressions; the values as written go into the trace.
   std::map<std::string, std::string> written;
   for (auto& [name, value] : command.attributes) {
@@ -203,6 +211,7 @@ bool CSorbeth::Execute(CScriptBlock command, bool replaying) {
     written.emplace(name, value);
     value = variables_->EvaluateAttribute(value);
   }
+  if (ReportOversizedValue(command, "the command is skipped")) return false;
   if (CLog::Instance().Mode() != 0 && !replaying) TraceCommand(command, written, replaying);
 
   if (command.kind == CScriptBlock::Tag && command.name == "print") {
@@ -214,7 +223,9 @@ bool CSorbeth::Execute(CScriptBlock command, bool replaying) {
   switch (command.kind) {
     case CScriptBlock::Tag: {
       if (const TagHandler* handler = registry_.Find(command.name)) {
-        return (*handler)(command, replaying);
+        const bool stop = (*handler)(command, replaying);
+        ReportOversizedValue(command, "the variable keeps its value");
+        return stop;
       }
       if (!CallMacro(command)) {
         LogAt(1, command, "[%s] 未知のタグ、または未定義のマクロです。", command.name);
@@ -254,7 +265,19 @@ void CSorbeth::TraceCommand(const CScriptBlock& command,
   Log(level, "%s(%d): %s%s", caret_.file, command.line, command.name, attributes);
 }
 
+bool CSorbeth::ReportOversizedValue(const CScriptBlock& command, const char* outcome) {
+  if (!variables_->TakeOversized()) return false;
+  LogAt(1, command, "[%s] a text longer than %zu bytes (VARIABLE_MAX_SIZE) is not made: %s.",
+        command.name, variables_->MaxValueSize(), Utf8Text{outcome});
+  return true;
+}
+
 bool CSorbeth::CallMacro(const CScriptBlock& command) {
+  // Past the depth limit Call refuses with its own line; the macro is not "unknown".
+  if (CallDepthReached()) {
+    LogCallRefused();
+    return true;
+  }
   const std::vector<std::string> files = macroFiles_;
   for (const std::string& file : files) {
     if (Call(file, command.name)) continue;

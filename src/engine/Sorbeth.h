@@ -61,6 +61,11 @@ struct CEngineSetup {
   // closes it.
   std::chrono::milliseconds longFrame{5000};
   std::chrono::milliseconds watchAfter{1000};
+  // Calls (labels and macros) nested deeper than this are not made (MAX_CALL_DEPTH).
+  size_t maxCallDepth = kDefaultMaxCallDepth;
+  static constexpr size_t kDefaultMaxCallDepth = 10000;
+  // The longest text a variable may hold (VARIABLE_MAX_SIZE).
+  size_t maxValueSize = 64 * 1024 * 1024;
 
   // ini.Boot, ini.Charset, ini.DebugMode, ini.DebugLevel, GameDataPath and SaveDataPath.
   static CEngineSetup FromConfiguration(IEngineHost* host = nullptr);
@@ -147,7 +152,10 @@ class CSorbeth {
 
   // --- control flow ---------------------------------------------------------------------------
   bool Jump(std::string file, const std::string& label);
+  // True on failure; past the call depth limit the call is not made and one line says why.
   bool Call(const std::string& file, const std::string& label);
+  // Whether the call stack is as deep as the limit, so that a further call would be refused.
+  bool CallDepthReached() const { return callStack_.size() >= setup_.maxCallDepth; }
   bool Return();
   // Runs a handler command (key, event, pointer and link handlers); false when the cursor moved.
   bool RunHandler(const CScriptBlock& command);
@@ -222,6 +230,10 @@ class CSorbeth {
  private:
   bool ExecuteText(CScriptBlock& command, bool replaying);
   bool CallMacro(const CScriptBlock& command);
+  // The line of a call refused at the depth limit.
+  void LogCallRefused();
+  // The line of a value refused for its size, when `command` made one; true if it did.
+  bool ReportOversizedValue(const CScriptBlock& command, const char* outcome);
   void TraceCommand(const CScriptBlock& command,
                     const std::map<std::string, std::string>& writtenValues, bool replaying);
   void RunEventHandler(EngineEvent event);

@@ -127,8 +127,10 @@ namespace {
 
 // Combines two operands of one operator into `out` (which may be the left operand itself).
 // Returns true when the evaluation must fail.
+// A join longer than `maxText` fails as well.
 template <class Target>
-bool Apply(Op op, const CVariant& a, const CVariant& b, Target& out, std::string& scratch) {
+bool Apply(Op op, const CVariant& a, const CVariant& b, Target& out, std::string& scratch,
+           size_t maxText) {
   int32_t result = 0;
   switch (op) {
     case kOpMul:
@@ -148,6 +150,7 @@ bool Apply(Op op, const CVariant& a, const CVariant& b, Target& out, std::string
     }
     case kOpAdd:
       if (!a.IsNumeric() || !b.IsNumeric()) {
+        if (a.GetString().size() + b.GetString().size() > maxText) return true;
         scratch.assign(a.GetString());
         scratch.append(b.GetString());
         out.variable = nullptr;
@@ -292,7 +295,10 @@ bool CCompute::ParseSequence(std::string_view text, size_t& pos, int depth, Oper
       const Op current = static_cast<Op>(frame.ops[i]);
       if (kPassOf[current] == pass) {
         Operand& target = frame.operands[left];
-        if (Apply(current, target.Get(), frame.operands[i + 1].Get(), target, frame.text)) {
+        if (Apply(current, target.Get(), frame.operands[i + 1].Get(), target, frame.text,
+                  maxValueSize_)) {
+          // Only a join fails "+": the text would be too long.
+          if (current == kOpAdd) oversized_ = true;
           return true;
         }
       } else {

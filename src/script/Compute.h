@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/TextCodec.h"
@@ -33,6 +34,8 @@ class CCompute : public CVariables {
  public:
   // Parentheses nested deeper than this fail the evaluation instead of exhausting the stack.
   static constexpr int kMaxNesting = 256;
+  // The longest text a value may hold unless SetMaxValueSize says otherwise.
+  static constexpr size_t kDefaultMaxValueSize = 64 * 1024 * 1024;
 
   CCompute();
   ~CCompute() override;
@@ -49,6 +52,13 @@ class CCompute : public CVariables {
   void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }
   TextEncoding Encoding() const { return encoding_; }
 
+  // A join of texts longer than `bytes` fails the evaluation (a text doubled in a loop would
+  // otherwise grow until memory runs out); a derived store refuses such values as well.
+  void SetMaxValueSize(size_t bytes) { maxValueSize_ = bytes; }
+  size_t MaxValueSize() const { return maxValueSize_; }
+  // True once after a value was refused for its size; the caller reports it.
+  bool TakeOversized() { return std::exchange(oversized_, false); }
+
   // The value of `expression`, or none when the evaluation fails. A bare variable name yields a
   // copy of that variable's value (string or integer as stored).
   std::optional<CVariant> Evaluate(std::string_view expression);
@@ -57,6 +67,9 @@ class CCompute : public CVariables {
   // A tag attribute value: with n leading "$" the "$" are removed and EvaluateToString is applied n
   // times, each time to the previous result. A value without "$" is returned as it is.
   std::string EvaluateAttribute(std::string_view value);
+
+ protected:
+  void MarkOversized() { oversized_ = true; }
 
  private:
   struct Operand;
@@ -74,6 +87,8 @@ class CCompute : public CVariables {
   TextEncoding encoding_ = kShiftJis;
   // Working lists of each parenthesis level, kept between evaluations to avoid reallocating them.
   std::vector<std::unique_ptr<Frame>> frames_;
+  size_t maxValueSize_ = kDefaultMaxValueSize;
+  bool oversized_ = false;
 };
 
 }  // namespace sorbeth

@@ -53,6 +53,10 @@ bool CSorbethVariables::SetInt(std::string_view name, int32_t value) {
 }
 
 bool CSorbethVariables::SetString(std::string_view name, std::string_view text) {
+  if (text.size() > MaxValueSize()) {
+    MarkOversized();  // the variable keeps its value
+    return false;
+  }
   CVariant* variable = CVariables::Find(name);
   if (variable && variable->IsString() && variable->GetString() == text) return false;
   MarkChanged(name);

@@ -44,6 +44,7 @@ class CSorbethVariables : public CCompute, public ISerializable {
   // Global variables only. Storing the value a variable already holds (same kind, same value)
   // changes nothing; any other store of a "g." or "s." name raises that family's change flag.
   bool SetInt(std::string_view name, int32_t value) override;
+  // A text longer than MaxValueSize is refused (the variable keeps its value; TakeOversized).
   bool SetString(std::string_view name, std::string_view text) override;
 
   // Whether a "g." (global) or "s." (system) variable changed since the last call; clears the flag.

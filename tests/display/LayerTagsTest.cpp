@@ -287,5 +287,34 @@ TEST(Screen, FadeShowAndResetOfLayers) {
   EXPECT_EQ(UseCount(h, "red.png"), 0);
 }
 
+// A layer id of 60,000 parts used to overflow the stack: the tree recursed once per part. Ids
+// up to the limit still make their layer; deeper ones are refused with one line.
+TEST(LayerTags, LayerIdsDeeperThanTheLimitAreRefusedWithOneLine) {
+  auto id = [](size_t parts) {
+    std::string joined = "a";
+    for (size_t i = 1; i < parts; ++i) joined += ".a";
+    return joined;
+  };
+  const std::string deep = id(60000);
+  const std::string deepest = id(kMaxLayerPathParts);
+  CDisplayHarness h(TagFiles("[lyc id=" + deep + " file=red.png]\n[lyc id=" + deepest +
+                             " file=red.png]\n[anime mode=init id=" + id(300) +
+                             " file=red.png]\n[lyprop id=" + deep + " left=1][lydel id=" + deep +
+                             "][flip][stop]"));
+  ASSERT_FALSE(h.Boot());
+  h.Frames(3);
+  int refused = 0;
+  for (const auto& line : h.log) refused += line.find("a layer id of more than 256 parts") != std::string::npos;
+  EXPECT_EQ(refused, 2);
+  EXPECT_TRUE(h.Logged("main.iet(1): [lyc id=\"a.a.a"));
+  EXPECT_TRUE(h.Logged("main.iet(3): [anime id=\"a.a.a"));
+  EXPECT_NE(h.screen.FindLayer(deepest), nullptr);
+  EXPECT_EQ(Records(h).count(deep), 0u);
+  EXPECT_EQ(Records(h).count(deepest), 1u);
+  // Whatever path is taken, the tree itself refuses to grow deeper.
+  EXPECT_TRUE(h.screen.GetRoot()->SetChild(deepest + ".b", CSorbethLayer::MakeGroupNode()));
+  EXPECT_FALSE(h.screen.GetRoot()->SetChild(deep, nullptr));
+}
+
 }  // namespace
 }  // namespace sorbeth::test

@@ -150,5 +150,52 @@ TEST(ControlFlowDetails, HandlerCommandJumpsOrCallsAndRunsItsHandlerTag) {
   EXPECT_TRUE(h.engine->RunHandler(CScriptBlock()));
 }
 
+int CountLines(const std::vector<std::string>& log, const std::string& text) {
+  int count = 0;
+  for (const auto& line : log) count += line.find(text) != std::string::npos;
+  return count;
+}
+
+// A label or a macro that calls itself used to grow the call stack until memory ran out. At the
+// depth limit (10,000 by default) the call is not made, with one line, and the scenario goes on
+// with the next command: here the end of the file, so the calls return one by one.
+TEST(CallDepth, SelfCallingLabelAndMacroStopAtTheLimit) {
+  const std::vector<Files> games = {
+      {{"main.iet", "*spin\n[call label=spin]\n"}},
+      {{"main.iet", "[m]\n"}, {"macro.iet", "*m\n[m]\n[return]\n"}},
+  };
+  const std::vector<std::string> lines = {
+      "main.iet(2): the call stack is 10000 calls deep (MAX_CALL_DEPTH): the call is not made.",
+      "macro.iet(2): the call stack is 10000 calls deep (MAX_CALL_DEPTH): the call is not made."};
+  for (size_t i = 0; i < games.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    CEngineHarness h(games[i], 1, 1);
+    ASSERT_FALSE(h.Boot());
+    h.RunToExit(10);
+    EXPECT_EQ(h.engine->State(), Exit);
+    EXPECT_TRUE(h.engine->CallStack().empty());
+    EXPECT_EQ(h.engine->Variables().ScopeCount(), 0u);
+    // The line stands at the depth of the refused call: indented as deep as the log shows.
+    ASSERT_EQ(h.log.size(), 1u);
+    EXPECT_EQ(h.log[0], std::string(64, ' ') + "[10000] " + lines[i]);
+  }
+}
+
+TEST(CallDepth, TheLimitIsASettingAndTheNextCommandRuns) {
+  CEngineHarness h(Files{{"main.iet",
+                          "[var name=n data=0][var name=after data=0][call label=a][exit]\n"
+                          "*a\n[var name=n data=$n+1][call label=a]\n"
+                          "[var name=after data=$after+1][return]\n"}},
+                   1, 1);
+  CDynamicVariables::Instance().SetInt("ini.MaxCallDepth", 3);
+  h.Start();
+  ASSERT_FALSE(h.Boot());
+  h.RunToExit(10);
+  EXPECT_EQ(h.Var("n"), "3");
+  EXPECT_EQ(h.Var("after"), "3");
+  EXPECT_EQ(CountLines(h.log, "main.iet(3): the call stack is 3 calls deep"), 1);
+  EXPECT_EQ(CountLines(h.log, "指定された場所は見つかりません"), 0);
+}
+
 }  // namespace
 }  // namespace sorbeth::test

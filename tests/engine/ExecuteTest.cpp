@@ -67,5 +67,45 @@ TEST(Execute, EmptyNameStopsTheFrame) {
   EXPECT_FALSE(h.engine->Execute(CScriptBlock(CScriptBlock::Label, 1, "x"), false));
 }
 
+// A text doubled in a loop used to grow to gigabytes. Past the limit (64 MiB by default, 1 MiB
+// here to keep the test quick) the command that would make the text is skipped with one line, and
+// the variable keeps its value.
+TEST(ValueSize, DoublingStopsAtTheLimitAndTheVariableKeepsItsValue) {
+  CEngineHarness h(Files{{"main.iet",
+                          "[var name=s data=x][var name=n data=0]\n"
+                          "[loop estimate=$n<22][var name=s data=$s+s][var name=n data=$n+1][/loop]\n"}},
+                   1, 1);
+  CDynamicVariables::Instance().SetInt("ini.VariableMaxSize", 1 << 20);
+  h.Start();
+  ASSERT_FALSE(h.Boot());
+  h.RunToExit(10);
+  EXPECT_EQ(h.engine->Variables().Find("s")->GetString().size(), size_t{1} << 20);
+  const std::string line =
+      "main.iet(2): [var] a text longer than 1048576 bytes (VARIABLE_MAX_SIZE) is not made: the "
+      "command is skipped.";
+  EXPECT_EQ(h.log, (std::vector<std::string>{line, line}));
+}
+
+TEST(ValueSize, JoinsAndStoredTextsAreBoundAlike) {
+  CEngineHarness h(Files{{"main.iet",
+                          "[var name=s data=klmnopqrst][var name=s data=$s+s]\n"
+                          "[var name=t data=klmnopqrstabcdefgh][var name=u data=$s+s+s]\n"}},
+                   1, 1);
+  CDynamicVariables::Instance().SetInt("ini.VariableMaxSize", 16);
+  h.Start();
+  ASSERT_FALSE(h.Boot());
+  h.RunToExit(10);
+  EXPECT_EQ(h.Var("s"), "klmnopqrst");
+  EXPECT_EQ(h.Var("t"), "<absent>");
+  EXPECT_EQ(h.Var("u"), "<absent>");
+  EXPECT_EQ(h.log, (std::vector<std::string>{
+                       "main.iet(1): [var] a text longer than 16 bytes (VARIABLE_MAX_SIZE) is not "
+                       "made: the command is skipped.",
+                       "main.iet(2): [var] a text longer than 16 bytes (VARIABLE_MAX_SIZE) is not "
+                       "made: the variable keeps its value.",
+                       "main.iet(2): [var] a text longer than 16 bytes (VARIABLE_MAX_SIZE) is not "
+                       "made: the command is skipped."}));
+}
+
 }  // namespace
 }  // namespace sorbeth::test

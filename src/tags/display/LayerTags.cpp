@@ -25,6 +25,7 @@ constexpr const char* kNoPixelsMessage =
     "にしないとピクセル操作できません。";
 constexpr const char* kNoAnimationMessage =
     "[%s id=\"%s\"] 指定されたアニメーションが見つかりません。";
+constexpr const char* kDeepIdMessage = "[%s id=\"%s...\"] a layer id of more than %d parts: not made.";
 
 // An image and its optional mask taken from the surface cache for one tag. Unless kept, they go
 // back to the cache when the tag gives up.
@@ -69,6 +70,7 @@ class CLayerTags {
 
   bool Lyc(CScriptBlock& command, bool replaying) {
     const std::string id = command.Get("id");
+    if (RefuseDeepId(command, id)) return false;
     CLoadedImage loaded(screen_.GetSurfaceManager());
     std::shared_ptr<ILayer> layer = MakeFrameLayer(command, loaded);
     if (!layer) return false;
@@ -172,6 +174,7 @@ class CLayerTags {
       return false;
     }
     if (mode == "init") {
+      if (RefuseDeepId(command, id)) return false;
       auto animation =
           std::make_shared<CAnimationLayer>([screen = &screen_] { return screen->Now(); });
       animation->Start(frame);
@@ -206,6 +209,14 @@ class CLayerTags {
   }
 
  private:
+  // An id too deep for the tree is refused with one line naming the tag.
+  bool RefuseDeepId(const CScriptBlock& command, const std::string& id) {
+    if (!IsLayerPathTooDeep(id)) return false;
+    e_.LogAt(1, command, kDeepIdMessage, command.name, id.substr(0, 64),
+             static_cast<int>(kMaxLayerPathParts));
+    return true;
+  }
+
   // Loads "file" and "mask" as `lyc` does and makes a layer showing them, anchored at the image
   // centre. Null (after the log line) when either cannot be used.
   std::shared_ptr<ILayer> MakeFrameLayer(const CScriptBlock& command, CLoadedImage& loaded) {

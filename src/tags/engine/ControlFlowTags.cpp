@@ -101,7 +101,9 @@ class CControlFlowTags {
   bool JumpOrCall(const CScriptBlock& command, bool call) {
     const std::string& file = command.Get("file");
     const std::string& label = command.Get("label");
-    if (call ? e_.Call(file, label) : e_.Jump(file, label)) {
+    // Past the depth limit Call says so itself; the target is not the fault.
+    const bool tooDeep = call && e_.CallDepthReached();
+    if ((call ? e_.Call(file, label) : e_.Jump(file, label)) && !tooDeep) {
       e_.LogAt(1, command, "[%s file=\"%s\" label=\"%s\"] 指定された場所は見つかりません。",
                command.name, file, label);
     }
