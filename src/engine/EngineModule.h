@@ -82,6 +82,9 @@ class IEngineModule {
     (void)options;
   }
   virtual void Load(CRecordStream& record) { (void)record; }
+  // Before a load boots anything, every module decodes its keys into scratch values and changes
+  // nothing; the record then tells whether they decoded whole (CRecordStream::Damaged).
+  virtual void Check(CRecordStream& record) const { (void)record; }
   virtual void Replay(ReplayStep step) { (void)step; }
 };
 

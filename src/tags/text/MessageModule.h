@@ -86,6 +86,7 @@ class CMessageModule : public IEngineModule,
   // effect sets, the glyphs, the hiding rules and the auto-mode indicators.
   void Save(CRecordStream& record, const CGameSaveOptions& options) const override;
   void Load(CRecordStream& record) override;
+  void Check(CRecordStream& record) const override;
   void Replay(ReplayStep step) override;
 
   // --- IMessageLayers -----------------------------------------------------------------------

@@ -161,6 +161,36 @@ void CMessageModule::Load(CRecordStream& record) {
   }
 }
 
+void CMessageModule::Check(CRecordStream& record) const {
+  std::string current;
+  record.Read(kCurrentLayer, current);
+  std::deque<std::string> layerStack;
+  record.Read(kLayerStack, layerStack);
+  for (const CEffectKey& effects : kEffectKeys) {
+    SavedEffects saved;
+    record.Read(effects.key, saved);
+  }
+  CWindowRules rules;
+  record.Read(kHideAllowed, rules.hideAllowed);
+  record.Read(kHideWindows, rules.hideWindows);
+  std::map<std::string, CGlyphInfo> glyphs;
+  record.Read(kGlyphs, glyphs);
+  std::map<std::string, CIconInfo> indicators;
+  record.Read(kAutoModeIndicators, indicators);
+  CSaveData::Records pages;
+  record.Read(kPageRecords, pages);
+  std::map<std::string, FontStack> fonts;
+  record.Read(kPageStartFonts, fonts);
+  CFontProperty defaultFont;
+  record.Read(kDefaultFont, defaultFont);
+  std::vector<std::string> names;
+  record.Read(kLayerNames, names);
+  for (int key : {kPageStartProhibit, kCurrentProhibit}) {
+    std::map<std::string, CScriptBlock> prohibit;
+    record.Read(key, prohibit);
+  }
+}
+
 void CMessageModule::Replay(ReplayStep step) {
   if (step == ReplayStep::kMessageLayers) {
     ReplayPages();
