@@ -140,6 +140,23 @@ TEST(GameSave, TheBacklogComesBackWithTheSaveAndStaysOutOfTheClickWaitAutosave) 
   EXPECT_EQ(withoutPages.Var("after"), "0");
 }
 
+TEST(GameSave, ALayeredMessageLayerComesBackInTheLayerTree) {
+  CE2eGame game(std::map<std::string, std::string>{
+      {"main.iet",
+       "[if estimate=\"$g.phase == 1\"][load file=m.dat][/if]\n"
+       "[chgmsg id=win layered=1]\\text[chgmsg id=free]\\more\n"
+       "[var name=g.phase data=1][save file=m.dat][@]\n"
+       "[var name=win system=get_layer_info id=win][var name=free system=get_layer_info id=free]"
+       "[stop]\n"}});
+  const std::string click = "5 click 5 5\n";
+  GameRun saved = game.Run({"-frames", "10"}, click);
+  ASSERT_TRUE(saved.Has("win.visible")) << saved.output;
+  ASSERT_FALSE(saved.Has("free.visible"));
+  GameRun loaded = game.Run({"-frames", "10"}, click);
+  EXPECT_TRUE(loaded.Has("win.visible")) << loaded.output;
+  EXPECT_FALSE(loaded.Has("free.visible"));
+}
+
 // The saves of the demo game from the findings: one cut at 772 bytes, one whose "sun" layer has an
 // id of 60,000 parts. The game boots into a script that loads the save and, when the load is
 // refused, goes on and saves again.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,7 @@ class CMessageModule : public IEngineModule,
   struct CLoaded {
     std::string current;
     std::vector<std::string> names;
+    std::set<std::string> layered;  // the names of `names` that go into the layer tree
     bool hasFonts = false;
     std::map<std::string, FontStack> pageStartFonts;
   };
