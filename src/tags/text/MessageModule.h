@@ -67,6 +67,8 @@ class CMessageModule : public IEngineModule,
     bool active = false;
     std::string base;
     std::string ruby;
+    // The block did not fit and goes on to the next page, whose record starts it again.
+    bool carried = false;
   };
 
   // What a page began with, besides the elements the save data records.
