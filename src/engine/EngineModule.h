@@ -52,7 +52,7 @@ enum class ReplayStep {
 
 // What a game save holds besides the interpreter state.
 struct CGameSaveOptions {
-  // The backlog's pages: left out of the automatic save at click waits, kept everywhere else.
+  // The backlog's pages (every save the engine writes keeps them; a caller may leave them out).
   bool includeBacklog = true;
 };
 

@@ -115,10 +115,10 @@ TEST(GameSave, AGameSavedDuringATimedWaitResumesAfterTheWait) {
   EXPECT_EQ(resumed.Var("after"), "1");
 }
 
-TEST(GameSave, TheBacklogComesBackWithTheSaveAndStaysOutOfTheClickWaitAutosave) {
+TEST(GameSave, TheBacklogComesBackWithTheSaveAndWithTheClickWaitAutosave) {
   // Three pages go to the backlog before the save; the click wait after it writes the automatic
-  // save without the pages, and the game ends by `exit` (no automatic save on quit). Each run
-  // loads what the run before it wrote.
+  // save with the pages held there, and the game ends by `exit` (no automatic save on quit). Each
+  // run loads what the run before it wrote.
   CE2eGame game(std::map<std::string, std::string>{
       {"main.iet",
        "[var name=g.runs data=\"$g.runs + 1\"]\n"
@@ -137,7 +137,7 @@ TEST(GameSave, TheBacklogComesBackWithTheSaveAndStaysOutOfTheClickWaitAutosave) 
   EXPECT_EQ(withPages.Var("pages"), "3");
   GameRun withoutPages = game.Run({"-frames", "10"}, click);
   EXPECT_EQ(withoutPages.Var("g.runs"), "3");
-  EXPECT_EQ(withoutPages.Var("after"), "0");
+  EXPECT_EQ(withoutPages.Var("after"), "3");
 }
 
 TEST(GameSave, ALayeredMessageLayerComesBackInTheLayerTree) {
