@@ -167,6 +167,20 @@ void BM_SaveGame(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
 
+// The automatic save at a click wait, with the backlog's 101 pages (1), as it is written, and
+// without them (0), as it was written before loads of it kept the backlog.
+void BM_AutosaveAtClickWait(benchmark::State& state) {
+  CSaveBenchGame game;
+  if (game.Failed()) return state.SkipWithError("the scene did not build");
+  for (auto _ : state) {
+    if (game.engine->SaveData().SaveGame(CSaveData::kAutosaveFile, state.range(0) != 0)) {
+      return state.SkipWithError("the save was not written");
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(fs::file_size("save/autosave.dat"));
+}
+BENCHMARK(BM_AutosaveAtClickWait)->ArgName("backlog")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_LoadGameToFirstFrame(benchmark::State& state) {
   CSaveBenchGame game;
   if (game.Failed() || game.engine->SaveData().SaveGame("bench.dat", true)) {

@@ -5,6 +5,7 @@ namespace sorbeth {
 void CRecordStream::Clear() {
   stream_.Clear();
   table_.clear();
+  damaged_ = false;
 }
 
 void CRecordStream::MarkKey(int key) {
@@ -35,12 +36,26 @@ void CRecordStream::Finish() {
 void CRecordStream::Load(const void* data, size_t size) {
   stream_.Load(data, size);
   table_.clear();
+  damaged_ = false;
   if (!keyed_) return;
   int32_t count = 0;
-  if (DecodeCount(count)) return;
+  if (DecodeCount(count)) {
+    damaged_ = true;
+    return;
+  }
+  const size_t header = 4 + 8 * static_cast<size_t>(count);
   for (int32_t i = 0; i < count; ++i) {
     int32_t key = 0, position = 0;
-    if (stream_.ReadInt(key) || stream_.ReadInt(position)) break;
+    if (stream_.ReadInt(key) || stream_.ReadInt(position)) {
+      damaged_ = true;
+      break;
+    }
+    // Field data lies after the table and inside the record (a field may be empty only at the
+    // very end, so the end itself is a valid position).
+    if (position < 0 || static_cast<size_t>(position) < header ||
+        static_cast<size_t>(position) > size) {
+      damaged_ = true;
+    }
     table_[key] = static_cast<uint32_t>(position);
   }
 }
@@ -48,6 +63,7 @@ void CRecordStream::Load(const void* data, size_t size) {
 bool CRecordStream::DecodeCount(int32_t& count) {
   int32_t n;
   if (stream_.ReadInt(n)) return true;
+  if (n < 0) damaged_ = true;
   count = n < 0 ? 0 : n;
   return false;
 }
@@ -68,6 +84,7 @@ bool CRecordStream::Decode(std::string& value) {
   int32_t length;
   if (stream_.ReadInt(length)) return true;
   if (length <= 0) {
+    if (length < 0) damaged_ = true;
     value.clear();
     return false;
   }
@@ -112,6 +129,7 @@ bool CRecordStream::Decode(ISerializable& value) {
   nested.Load(stream_.Bytes().data() + stream_.Position(), static_cast<size_t>(length));
   stream_.SetPosition(stream_.Position() + static_cast<size_t>(length));
   value.Deserialize(nested);
+  if (nested.Damaged()) damaged_ = true;
   return false;
 }
 

@@ -47,11 +47,21 @@ class CRecordStream {
   // Reads the field of `key` into `value`; key 0 continues where the previous read ended. When
   // the record has no such key, or its data is truncated, `value` keeps what it held (a string
   // whose bytes are missing becomes that many zero bytes). Returns true when nothing was read.
+  // A field that is there but does not decode whole marks the record damaged.
   template <class T>
   bool Read(int key, T& value) {
     if (SeekKey(key)) return true;
-    return Decode(value);
+    if (!Decode(value)) return false;
+    damaged_ = true;
+    return true;
   }
+
+  // True once the key table or a field that was read did not decode whole: a table entry beyond
+  // the data, a field cut short, a negative count or length, a nested record that was damaged.
+  // A missing key is no damage. Load starts over.
+  bool Damaged() const { return damaged_; }
+  // For readers that take bytes from Stream() themselves.
+  void MarkDamaged() { damaged_ = true; }
 
   // Ends writing: puts the key table in front of the field data.
   void Finish();
@@ -125,6 +135,7 @@ class CRecordStream {
   CBinaryStream stream_;
   std::map<int32_t, uint32_t> table_;
   std::unique_ptr<CRecordStream> nested_;
+  bool damaged_ = false;
 };
 
 template <class T>

@@ -52,7 +52,7 @@ enum class ReplayStep {
 
 // What a game save holds besides the interpreter state.
 struct CGameSaveOptions {
-  // The backlog's pages: left out of the automatic save at click waits, kept everywhere else.
+  // The backlog's pages (every save the engine writes keeps them; a caller may leave them out).
   bool includeBacklog = true;
 };
 
@@ -82,6 +82,9 @@ class IEngineModule {
     (void)options;
   }
   virtual void Load(CRecordStream& record) { (void)record; }
+  // Before a load boots anything, every module decodes its keys into scratch values and changes
+  // nothing; the record then tells whether they decoded whole (CRecordStream::Damaged).
+  virtual void Check(CRecordStream& record) const { (void)record; }
   virtual void Replay(ReplayStep step) { (void)step; }
 };
 

@@ -2,6 +2,7 @@
 // own keys here; every module writes and reads its keys in its Save and Load, and rebuilds the
 // screen and the sounds in its Replay steps. A save holds no pixels and no sound data: loading
 // boots the engine and replays the commands that built the pages, the layers and the sounds.
+#include <algorithm>
 #include <set>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "base/SerializerExtension.h"
 #include "engine/SaveData.h"
 #include "engine/Sorbeth.h"
+#include "file/DiskFiles.h"
 #include "script/SorbethVariables.h"
 
 namespace sorbeth {
@@ -83,9 +85,75 @@ int32_t LeavableState(int32_t state, const CCaret& caret) {
   }
 }
 
+// Layer ids of more parts than this are not from a game: the display tree walks an id part by part,
+// and a crafted save must not get to make that walk as long as it likes.
+constexpr size_t kMaxSavedLayerIdParts = 1024;
+
+bool IsDeepLayerId(const std::string& id) {
+  return static_cast<size_t>(std::count(id.begin(), id.end(), '.')) >= kMaxSavedLayerIdParts;
+}
+
+bool HasDeepLayerId(const CSaveData::Records& records) {
+  for (const auto& [id, commands] : records) {
+    if (IsDeepLayerId(id)) return true;
+    for (const CScriptBlock& command : commands) {
+      auto attribute = command.attributes.find("id");
+      if (attribute != command.attributes.end() && IsDeepLayerId(attribute->second)) return true;
+    }
+  }
+  return false;
+}
+
+// Decodes `key` into a scratch value of `like`'s type.
+template <class T>
+void CheckKey(CRecordStream& record, int key, const T& like) {
+  (void)like;
+  T scratch{};
+  record.Read(key, scratch);
+}
+
 }  // namespace
 
-bool CSaveData::SaveGame(const std::string& name, bool includeBacklog) {
+bool CSaveData::CheckGame(CRecordStream& record) {
+  CSorbeth& e = engine_;
+  for (int key : {kAutoModeAllowed, kSkipAllowed, kRightClickAllowed, kInRightClick, kStopByClick,
+                  kStopByStop}) {
+    CheckKey(record, key, false);
+  }
+  for (int key : {kAutosaveMode, kRightClickDepth, kDebugMode, kDebugLevel}) {
+    CheckKey(record, key, int32_t{});
+  }
+  for (int key : {kOnEnterFrame, kOnClickWaitIn, kOnClickWaitOut, kRightClickFile}) {
+    CheckKey(record, key, std::string());
+  }
+  CheckKey(record, kCursor, e.Caret());
+  CheckKey(record, kCallStack, e.CallStack());
+  CheckKey(record, kDirectionHandler, CScriptBlock());
+  for (int i = 0; i < kSavedEventHandlers; ++i) {
+    CheckKey(record, kFirstEventHandler + i, CScriptBlock());
+  }
+  CheckKey(record, kSyncSe, e.AutoModeRules().syncSe);
+  CheckKey(record, kMacroFiles, e.MacroFiles());
+  CheckKey(record, kKeyHandlers, e.KeyHandlers());
+  {
+    Records layers;
+    record.Read(kLayerRecords, layers);
+    if (HasDeepLayerId(layers)) record.MarkDamaged();
+  }
+  {
+    // Empty on writing (no extension handles it), but its length must still hold.
+    CExtendedValue keyConfiguration;
+    record.Read(kKeyConfiguration, keyConfiguration);
+  }
+  {
+    CSorbethVariables variables;
+    record.Read(kVariables, variables);
+  }
+  for (const auto& module : e.Modules()) module->Check(record);
+  return record.Damaged();
+}
+
+std::string CSaveData::GameSaveBytes(bool includeBacklog) {
   CSorbeth& e = engine_;
   CRecordStream record;
   record.Write(kAutoModeAllowed, e.AutoModeAllowed());
@@ -121,7 +189,11 @@ bool CSaveData::SaveGame(const std::string& name, bool includeBacklog) {
   options.includeBacklog = includeBacklog;
   for (const auto& module : e.Modules()) module->Save(record, options);
 
-  if (WriteFile(name, record, kKindGame)) {
+  return FileBytes(record, kKindGame);
+}
+
+bool CSaveData::SaveGame(const std::string& name, bool includeBacklog) {
+  if (ReplaceFileContents(JoinDiskPath(folder_, name), GameSaveBytes(includeBacklog))) {
     Log(1, "%s: セーブデータを書き込めませんでした。", name);
     return true;
   }

@@ -36,13 +36,18 @@ class CSaveData {
   // Writes `record` (finished here) as the save file `name` of `kind` in the save directory. The
   // old file is replaced only by a complete new one. Returns true on failure (nothing is logged).
   bool WriteFile(const std::string& name, CRecordStream& record, char kind);
+  // The bytes of that file: the header, the record (finished here) and the record's checksum.
+  static std::string FileBytes(CRecordStream& record, char kind);
   // Reads the save file `name` from the save directory (never from an archive) and applies it by
   // its kind. With `expectedKind` set, a file of another kind is rejected. Returns true, without
   // changing any state, when the file is missing, shorter than its header, not a save file, of an
-  // unsupported version or of the wrong kind.
+  // unsupported version or of the wrong kind, or damaged: its checksum does not match, or its
+  // record does not decode whole (the whole record is checked before anything is applied).
   bool LoadFile(const std::string& name, char expectedKind = 0);
   // Applies the bytes of a save file as LoadFile does.
   bool LoadBytes(std::string_view bytes, char expectedKind = 0);
+  // Why the last LoadFile or LoadBytes refused its file (empty after a load).
+  const std::string& Refusal() const { return refusal_; }
 
   // saveg.dat when forced or when a "g." variable changed; system.dat when an "s." variable did.
   void WritePersistent(bool force);
@@ -52,6 +57,8 @@ class CSaveData {
   // Writes the game save `name` (kind 'S'): the engine's state and every module's. True on
   // failure, which is logged in one line; the running game is not touched either way.
   bool SaveGame(const std::string& name, bool includeBacklog);
+  // The bytes SaveGame writes.
+  std::string GameSaveBytes(bool includeBacklog);
 
   int32_t Version() const { return version_; }
 
@@ -71,8 +78,12 @@ class CSaveData {
  private:
   class CTweenInfoSerializer;
 
-  void ApplyGlobal(CRecordStream& record);
-  void ApplySystem(CRecordStream& record);
+  // Each returns true, having changed nothing, when the record does not decode whole.
+  bool ApplyGlobal(CRecordStream& record);
+  bool ApplySystem(CRecordStream& record);
+  // Decodes every field of a game save into scratch values, the engine's and each module's;
+  // true when one of them does not decode whole (engine/GameSave.cpp).
+  bool CheckGame(CRecordStream& record);
   // The game state of a game save, restored in its order (engine/GameSave.cpp).
   void ApplyGame(CRecordStream& record);
   // The layer records, in two passes: every `lyc` first, then every other command.
@@ -81,6 +92,7 @@ class CSaveData {
   CSorbeth& engine_;
   std::string folder_;
   int32_t version_ = 0;
+  std::string refusal_;
   Records pageRecords_;
   Records layerRecords_;
 };

@@ -384,8 +384,9 @@ void CSorbeth::SetState(int state) {
   caret_.SetState(state);
   if ((state == ClickWait || state == Stopped) && !IsSkipping()) {
     WritePersistent(false);
-    // The backlog's pages stay out of this save: it is written at every click wait.
-    if (autosaveMode_ == 2) saveData_->SaveGame(CSaveData::kAutosaveFile, false);
+    // The backlog's pages go into this save too: its load replaces the backlog, which would
+    // otherwise come back empty. A full backlog adds little to the save (bench/SaveBench.cpp).
+    if (autosaveMode_ == 2) saveData_->SaveGame(CSaveData::kAutosaveFile, true);
   }
   if (state == Exit) WritePersistent(true);
   if (state == Hidden) RunEventHandler(kEventHideIn);

@@ -133,7 +133,10 @@ void CSorbethVariables::Deserialize(CRecordStream& in) {
       complete = !in.Stream().Read(&quote, 1);
       if (complete) quotes.insert(quote);
     }
-    if (complete) SetQuotes(quotes);
+    if (complete)
+      SetQuotes(quotes);
+    else
+      in.MarkDamaged();
   }
 
   std::map<std::string, std::string> saved;

@@ -168,7 +168,9 @@ TEST(RecordStream, TruncatedDataKeepsPreviousValues) {
     int32_t third;
   };
   // Header is 4 + 3 * 8 = 28 bytes; 7 at 28, string length at 32, "hello" at 36, 9 at 41.
+  // Every cut marks the record damaged; the whole record does not.
   const Case cases[] = {
+      {45, 7, "hello", 9},
       {44, 7, "hello", -1},               // the last int is cut
       {40, 7, std::string(5, '\0'), -1},  // string length present, bytes missing
       {30, -1, "keep", -1},               // the first int is cut
@@ -186,6 +188,50 @@ TEST(RecordStream, TruncatedDataKeepsPreviousValues) {
     EXPECT_EQ(first, c.first) << "cut at " << c.cut;
     EXPECT_EQ(second, c.second) << "cut at " << c.cut;
     EXPECT_EQ(third, c.third) << "cut at " << c.cut;
+    EXPECT_EQ(in.Damaged(), c.cut != bytes.size()) << "cut at " << c.cut;
+  }
+}
+
+TEST(RecordStream, DamageIsWhatDoesNotDecodeWholeNotWhatIsMissing) {
+  CPoint written;
+  written.x = 5;
+  written.label = "in";
+  CRecordStream out;
+  out.Write(1, written);
+  out.Write(2, std::vector<int32_t>{1, 2});
+  out.Finish();
+  const std::string good(out.Bytes());
+  // Header 4 + 2 * 8 = 20; the point's length at 20, its record at 24 (its own table of two
+  // entries: 20 bytes, then 5 at 44, the label's length at 48); the list's count at 54.
+  auto with = [&good](size_t at, std::string bytes) {
+    std::string changed = good;
+    changed.replace(at, bytes.size(), bytes);
+    return changed;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"whole", good, false},
+      {"a key the reader does not ask for is no damage", with(4, Bytes({9})), false},
+      {"a table entry before the table's end", with(8, Bytes({4, 0, 0, 0})), true},
+      {"a table entry past the data", with(16, Bytes({100, 0, 0, 0})), true},
+      {"a negative count", with(54, Bytes({-1, -1, -1, -1})), true},
+      {"a count beyond the data", with(54, Bytes({3, 0, 0, 0})), true},
+      {"the nested record's own table is cut", with(20, Bytes({8, 0, 0, 0})), true},
+      {"a nested field runs past its record", with(48, Bytes({9, 0, 0, 0})), true},
+      {"a nested length beyond the data", with(20, Bytes({-1, -1, -1, 0x7f})), true},
+  };
+  for (const Case& c : cases) {
+    CRecordStream in;
+    in.Load(c.bytes.data(), c.bytes.size());
+    CPoint point;
+    std::vector<int32_t> list;
+    in.Read(1, point);
+    in.Read(2, list);
+    EXPECT_EQ(in.Damaged(), c.damaged) << c.name;
   }
 }
 
@@ -197,6 +243,7 @@ TEST(RecordStream, HostileCountsAndLengthsDoNotAllocateOrLoop) {
   std::vector<int32_t> list;
   EXPECT_TRUE(listIn.Read(0, list));
   EXPECT_EQ(list, std::vector<int32_t>{1});
+  EXPECT_TRUE(listIn.Damaged());
 
   // A string length of 2 GiB.
   std::string stringBytes = Bytes({0, 0, 0, 0, -1, -1, -1, 0x7f, 'a'});
@@ -205,6 +252,7 @@ TEST(RecordStream, HostileCountsAndLengthsDoNotAllocateOrLoop) {
   std::string s = "keep";
   EXPECT_TRUE(stringIn.Read(0, s));
   EXPECT_TRUE(s.empty());
+  EXPECT_TRUE(stringIn.Damaged());
 }
 
 }  // namespace

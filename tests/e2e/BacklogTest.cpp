@@ -172,6 +172,22 @@ TEST(Backlog, RecordingFollowsWritebacklogAndTheRpAttribute) {
   EXPECT_EQ(run.Var("cleared"), "0");
 }
 
+TEST(Backlog, ARubyBlockCarriedToTheNextPageIsOnThatPage) {
+  // Two lines of four characters a page: the ruby block does not fit after the seventh character
+  // and goes on to the next page after a click.
+  CE2eGame game = Game(
+      "[font width=96 height=64]あいうえおかき[ruby text=るび]くけ[/ruby]こ[@][rp]"
+      "[var name=n system=get_backlog_size][var name=p system=get_backlog_tags page=1][stop]");
+  GameRun run = game.Run({"-frames", "12"}, "4 click 5 5\n8 click 5 5\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  ASSERT_EQ(run.Var("n"), "2");
+  ASSERT_EQ(run.Var("p.size"), "4");
+  EXPECT_EQ(run.Var("p.0"), "ruby,text,るび");
+  EXPECT_EQ(run.Var("p.1"), "\\\\,くけ");
+  EXPECT_EQ(run.Var("p.2"), "/ruby");
+  EXPECT_EQ(run.Var("p.3"), "\\\\,こ");
+}
+
 TEST(Backlog, OneHundredFiftyPagesKeepTheNewest101) {
   CE2eGame game = Game(
       "[var name=i data=0][loop estimate=\"$i < 150\"][print data=\"$i\"][rp]"

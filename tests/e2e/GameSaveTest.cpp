@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "E2eSupport.h"
+#include "engine/SaveData.h"
+#include "engine/Sorbeth.h"
 #include "sound/SoundFixtures.h"
 #include "support/ImageSupport.h"
 #include "support/SceneImages.h"
@@ -113,10 +115,10 @@ TEST(GameSave, AGameSavedDuringATimedWaitResumesAfterTheWait) {
   EXPECT_EQ(resumed.Var("after"), "1");
 }
 
-TEST(GameSave, TheBacklogComesBackWithTheSaveAndStaysOutOfTheClickWaitAutosave) {
+TEST(GameSave, TheBacklogComesBackWithTheSaveAndWithTheClickWaitAutosave) {
   // Three pages go to the backlog before the save; the click wait after it writes the automatic
-  // save without the pages, and the game ends by `exit` (no automatic save on quit). Each run
-  // loads what the run before it wrote.
+  // save with the pages held there, and the game ends by `exit` (no automatic save on quit). Each
+  // run loads what the run before it wrote.
   CE2eGame game(std::map<std::string, std::string>{
       {"main.iet",
        "[var name=g.runs data=\"$g.runs + 1\"]\n"
@@ -135,7 +137,74 @@ TEST(GameSave, TheBacklogComesBackWithTheSaveAndStaysOutOfTheClickWaitAutosave) 
   EXPECT_EQ(withPages.Var("pages"), "3");
   GameRun withoutPages = game.Run({"-frames", "10"}, click);
   EXPECT_EQ(withoutPages.Var("g.runs"), "3");
-  EXPECT_EQ(withoutPages.Var("after"), "0");
+  EXPECT_EQ(withoutPages.Var("after"), "3");
+}
+
+TEST(GameSave, ALayeredMessageLayerComesBackInTheLayerTree) {
+  CE2eGame game(std::map<std::string, std::string>{
+      {"main.iet",
+       "[if estimate=\"$g.phase == 1\"][load file=m.dat][/if]\n"
+       "[chgmsg id=win layered=1]\\text[chgmsg id=free]\\more\n"
+       "[var name=g.phase data=1][save file=m.dat][@]\n"
+       "[var name=win system=get_layer_info id=win][var name=free system=get_layer_info id=free]"
+       "[stop]\n"}});
+  const std::string click = "5 click 5 5\n";
+  GameRun saved = game.Run({"-frames", "10"}, click);
+  ASSERT_TRUE(saved.Has("win.visible")) << saved.output;
+  ASSERT_FALSE(saved.Has("free.visible"));
+  GameRun loaded = game.Run({"-frames", "10"}, click);
+  EXPECT_TRUE(loaded.Has("win.visible")) << loaded.output;
+  EXPECT_FALSE(loaded.Has("free.visible"));
+}
+
+// The saves of the demo game from the findings: one cut at 772 bytes, one whose "sun" layer has an
+// id of 60,000 parts. The game boots into a script that loads the save and, when the load is
+// refused, goes on and saves again.
+GameRun LoadDemoSave(const std::string& save, std::string& log) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(SourceDir() / "games" / "demo")) {
+    files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+  }
+  std::string& ini = files["system.ini"];
+  ini.replace(ini.find("BOOT=main.iet"), 13, "BOOT=boot.iet");
+  files["boot.iet"] =
+      "[load file=demo.dat][var name=refused data=1][save file=after.dat][stop]\n";
+  CE2eGame game(files);
+  fs::create_directories(game.Folder() / "save");
+  fs::copy_file(SharedTestData() / ".." / "findings" / "saves" / save,
+                game.Folder() / "save" / "demo.dat");
+  const fs::path logFile = game.Folder() / "log.txt";
+  GameRun run = game.Run({"-frames", "5", "-log", logFile.string()});
+  log = ReadFileBytes(logFile);
+  const fs::path after = game.Folder() / "save" / "after.dat";
+  if (fs::exists(after)) {
+    CSorbeth engine;
+    EXPECT_FALSE(engine.SaveData().LoadBytes(ReadFileBytes(after), CSaveData::kKindGame))
+        << engine.SaveData().Refusal();
+  }
+  return run;
+}
+
+TEST(GameSave, FindingsTheDemoRefusesItsSaveCutShortAndStillSaves) {
+  SORBETH_REQUIRE_SHARED_TESTDATA();
+  std::string log;
+  GameRun run = LoadDemoSave("truncated-772.dat", log);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.Var("refused"), "1");
+  EXPECT_NE(log.find("[load file=\"demo.dat\"] セーブデータを読み込めませんでした。(damaged"),
+            std::string::npos)
+      << log;
+}
+
+TEST(GameSave, FindingsTheDemoRefusesASaveWithALayerIdOf60000Parts) {
+  SORBETH_REQUIRE_SHARED_TESTDATA();
+  std::string log;
+  GameRun run = LoadDemoSave("crafted-deep-id.dat", log);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.Var("refused"), "1");
+  EXPECT_NE(log.find("[load file=\"demo.dat\"] セーブデータを読み込めませんでした。(damaged"),
+            std::string::npos)
+      << log;
 }
 
 TEST(GameSave, ALoadWithATypeShowsTheLoadedScreenByThatTransition) {

@@ -82,7 +82,7 @@ TEST(GameSave, TheEngineStateComesBackInANewEngine) {
 }
 
 // Each case is written over a game that stands at its click wait; a refused file changes nothing.
-TEST(GameSave, DamagedAndForeignFilesAreRefusedOrReadAsFarAsTheyGo) {
+TEST(GameSave, DamagedAndForeignFilesAreRefusedWholeOrRead) {
   CEngineHarness h(kGame);
   ASSERT_FALSE(h.Boot());
   h.Frames(3);
@@ -105,11 +105,11 @@ TEST(GameSave, DamagedAndForeignFilesAreRefusedOrReadAsFarAsTheyGo) {
       {"empty", "", true},
       // A kind the engine does not know is read and nothing is applied.
       {"unknown kind", "BOWZ" + good.substr(4), false},
-      // Cut records and counts beyond the data are read as far as they go.
-      {"cut in the middle", good.substr(0, good.size() / 2), false},
-      {"header only", good.substr(0, 8), false},
+      // A record that does not decode whole is refused whole.
+      {"cut in the middle", good.substr(0, good.size() / 2), true},
+      {"header only", good.substr(0, 8), true},
       {"key table claims more",
-       "BOWS" + Int32(1000) + Int32(1 << 30) + Int32(3) + Int32(12) + Int32(1 << 30), false},
+       "BOWS" + Int32(1000) + Int32(1 << 30) + Int32(3) + Int32(12) + Int32(1 << 30), true},
   };
   for (const Case& c : cases) {
     h.Start();
@@ -132,6 +132,118 @@ TEST(GameSave, DamagedAndForeignFilesAreRefusedOrReadAsFarAsTheyGo) {
     }
   }
   EXPECT_TRUE(h.engine->SaveData().LoadFile("missing.dat"));
+}
+
+// The save file as written: "BOWS", the version, the record, then its checksum (the tag, the
+// record's length, its CRC-32).
+constexpr size_t kChecksumSize = 12;
+
+// Where the field of `key` starts in a save file (its key table follows the 8-byte header).
+size_t FieldAt(const std::string& file, int key) {
+  auto int32 = [&file](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(file[at + i]);
+    return static_cast<int32_t>(v);
+  };
+  const int32_t count = int32(8);
+  for (int32_t i = 0; i < count; ++i) {
+    if (int32(12 + 8 * i) == key) return 8 + static_cast<size_t>(int32(16 + 8 * i));
+  }
+  ADD_FAILURE() << "no key " << key;
+  return 8;
+}
+
+std::string Replaced(std::string bytes, size_t at, const std::string& with) {
+  return bytes.replace(at, with.size(), with);
+}
+
+// Damaged copies of a real save: each is refused whole, leaving the running game as it stood and
+// able to save, or it loads exactly what was saved.
+TEST(GameSave, DamagedSavesAreRefusedWholeOrLoadExactly) {
+  CEngineHarness h(kGame);
+  ASSERT_FALSE(h.Boot());
+  h.Frames(3);
+  const std::string good = ReadFileBytes(h.SaveDir() / "slot.dat");
+  ASSERT_GT(good.size(), 200u);
+  ASSERT_EQ(good.substr(good.size() - kChecksumSize, 4), "CRC1");
+  // A file written before the checksum: the same record without it.
+  const std::string old = good.substr(0, good.size() - kChecksumSize);
+  const std::string huge = Int32(0x7fffffff);
+
+  struct Case {
+    std::string name;
+    std::string bytes;
+    bool loads;
+  };
+  std::vector<Case> cases = {
+      {"as written", good, true},
+      {"written before the checksum", old, true},
+      {"call stack count 2^31", Replaced(old, FieldAt(old, 4), huge), false},
+      {"macro file count 2^31", Replaced(old, FieldAt(old, 36), huge), false},
+      {"cursor record length 2^31", Replaced(old, FieldAt(old, 3), huge), false},
+      {"variables record length 2^31", Replaced(old, FieldAt(old, 30), huge), false},
+      {"negative layer record count", Replaced(old, FieldAt(old, 26), Int32(-5)), false},
+      {"right-click file length 2^31", Replaced(old, FieldAt(old, 51), huge), false},
+      {"huge count under a good checksum's tag", Replaced(good, FieldAt(good, 4), huge), false},
+  };
+  for (int i = 1; i < 16; i += 2) {
+    const size_t cut = good.size() * i / 16;
+    cases.push_back({"cut at " + std::to_string(cut), good.substr(0, cut), false});
+    cases.push_back({"written before the checksum, cut at " + std::to_string(cut),
+                     old.substr(0, old.size() * i / 16), false});
+    std::string flipped = good;
+    const size_t at = 8 + (good.size() - 8) * i / 16;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x10);
+    cases.push_back({"bit flipped at " + std::to_string(at), flipped, false});
+  }
+
+  for (const Case& c : cases) {
+    h.Start();
+    ASSERT_FALSE(h.Boot());
+    h.Frames(3);
+    ASSERT_EQ(h.engine->State(), ClickWait);
+    h.engine->Variables().SetInt("marker", 5);
+    WriteFileBytes(h.SaveDir() / "case.dat", c.bytes);
+    const bool refused = h.engine->SaveData().LoadFile("case.dat");
+    ASSERT_EQ(!refused, c.loads) << c.name;
+    CSorbeth& e = *h.engine;
+    if (refused) {
+      EXPECT_NE(e.SaveData().Refusal(), "") << c.name;
+      EXPECT_EQ(h.Var("marker"), "5") << c.name;
+      EXPECT_EQ(e.State(), ClickWait) << c.name;
+    } else {
+      EXPECT_EQ(h.Var("marker"), "<absent>") << c.name;
+      EXPECT_EQ(e.State(), Running) << c.name;
+      EXPECT_EQ(e.MacroFiles(), (std::vector<std::string>{"macro.iet", "more.iet"})) << c.name;
+      EXPECT_EQ(e.RightClick().file, "menu.iet") << c.name;
+    }
+    // Either way the game stands where a save starts from: x and the call into `sub`.
+    EXPECT_EQ(h.Var("x"), "42") << c.name;
+    EXPECT_EQ(e.CallStack().size(), 1u) << c.name;
+    EXPECT_EQ(e.Caret().file, "main.iet") << c.name;
+    // And it still saves, and loads what it saved.
+    ASSERT_FALSE(e.SaveData().LoadBytes(e.SaveData().GameSaveBytes(true)))
+        << c.name << ": " << e.SaveData().Refusal();
+    EXPECT_EQ(h.Var("x"), "42") << c.name;
+  }
+}
+
+TEST(GameSave, DamagedPersistentFilesAreRefusedWhole) {
+  CEngineHarness h(Files{{"main.iet", "[var name=g.a data=1][var name=g.b data=2][stop]"}});
+  ASSERT_FALSE(h.Boot());
+  h.Frames(2);
+  h.engine->SaveData().WritePersistent(true);
+  const std::string good = ReadFileBytes(h.SaveDir() / CSaveData::kGlobalFile);
+  h.engine->Variables().SetInt("g.a", 7);
+  h.engine->Variables().SetInt("g.b", 8);
+  // Cut inside the variables' map: neither variable is read back.
+  const std::string cut = good.substr(0, good.size() - kChecksumSize - 3);
+  EXPECT_TRUE(h.engine->SaveData().LoadBytes(cut, CSaveData::kKindGlobal));
+  EXPECT_EQ(h.Var("g.a"), "7");
+  EXPECT_EQ(h.Var("g.b"), "8");
+  EXPECT_FALSE(h.engine->SaveData().LoadBytes(good, CSaveData::kKindGlobal));
+  EXPECT_EQ(h.Var("g.a"), "1");
+  EXPECT_EQ(h.Var("g.b"), "2");
 }
 
 TEST(GameSave, RecordsReplayOnlyTheCommandsThatRecordThemselves) {

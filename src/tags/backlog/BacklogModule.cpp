@@ -77,6 +77,19 @@ void CBacklogModule::Load(CRecordStream& record) {
   record.Read(kKeyMessageLayer, rules.backlogLayer);
 }
 
+void CBacklogModule::Check(CRecordStream& record) const {
+  CBackLog pages;
+  record.Read(kKeyPages, pages);
+  CWindowRules rules;
+  record.Read(kKeyAllowed, rules.backlogAllowed);
+  record.Read(kKeyHideList, rules.backlogHideWindows);
+  record.Read(kKeyMessageLayer, rules.backlogLayer);
+  CSettings settings;
+  record.Read(kKeyWindowLayers, settings.windowLayers);
+  record.Read(kKeyRecording, settings.record);
+  record.Read(kKeyIncludeFont, settings.includeFont);
+}
+
 // --- the backlog on screen ------------------------------------------------------------------
 
 bool CBacklogModule::Open(const std::string& layer) {

@@ -57,6 +57,7 @@ class CBacklogModule : public IEngineModule, public IBacklogView, public IBacklo
   void Boot() override;
   void Save(CRecordStream& record, const CGameSaveOptions& options) const override;
   void Load(CRecordStream& record) override;
+  void Check(CRecordStream& record) const override;
 
   // --- IBacklogView -------------------------------------------------------------------------
   bool Open(const std::string& layer) override;

@@ -8,7 +8,8 @@ namespace sorbeth {
 namespace {
 
 constexpr const char* kMissingFile = "[%s] パラメータが不足しているか、間違っています。";
-constexpr const char* kNotLoaded = "[%s file=\"%s\"] セーブデータを読み込めませんでした。";
+// The cause follows: a damaged file is refused whole and the game goes on as it stood.
+constexpr const char* kNotLoaded = "[%s file=\"%s\"] セーブデータを読み込めませんでした。(%s)";
 
 class CSaveTags {
  public:
@@ -40,7 +41,7 @@ class CSaveTags {
       return false;
     }
     if (e_.SaveData().LoadFile(file)) {
-      e_.LogAt(1, command, kNotLoaded, command.name, file);
+      e_.LogAt(1, command, kNotLoaded, command.name, file, e_.SaveData().Refusal());
       return false;
     }
     // The loaded layers were rebuilt on the back page: a transition of this tag's attributes

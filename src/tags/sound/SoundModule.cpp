@@ -46,13 +46,27 @@ void CSoundModule::Save(CRecordStream& record, const CGameSaveOptions&) const {
   record.Write(kKeyEffectRecords, remembered_.effects);
 }
 
-void CSoundModule::Load(CRecordStream& record) {
-  remembered_ = CRemembered();
-  record.Read(kKeyMusicRecorded, remembered_.musicRecorded);
-  if (remembered_.musicRecorded && record.Read(kKeyMusicCommand, remembered_.musicCommand)) {
-    remembered_.musicRecorded = false;
+namespace {
+
+void ReadRemembered(CRecordStream& record, CSoundModule::CRemembered& remembered) {
+  remembered = CSoundModule::CRemembered();
+  record.Read(CSoundModule::kKeyMusicRecorded, remembered.musicRecorded);
+  if (remembered.musicRecorded &&
+      record.Read(CSoundModule::kKeyMusicCommand, remembered.musicCommand)) {
+    remembered.musicRecorded = false;
   }
-  record.Read(kKeyEffectRecords, remembered_.effects);
+  record.Read(CSoundModule::kKeyEffectRecords, remembered.effects);
+}
+
+}  // namespace
+
+void CSoundModule::Load(CRecordStream& record) {
+  ReadRemembered(record, remembered_);
+}
+
+void CSoundModule::Check(CRecordStream& record) const {
+  CRemembered scratch;
+  ReadRemembered(record, scratch);
 }
 
 void CSoundModule::Replay(ReplayStep step) {

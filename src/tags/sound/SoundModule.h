@@ -52,6 +52,7 @@ class CSoundModule : public IEngineModule, public ISoundChannels, public ISoundI
   void Update(FrameSlot slot, uint32_t now) override;
   void Save(CRecordStream& record, const CGameSaveOptions& options) const override;
   void Load(CRecordStream& record) override;
+  void Check(CRecordStream& record) const override;
   // kSounds: ReplayRemembered.
   void Replay(ReplayStep step) override;
 

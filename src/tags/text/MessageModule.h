@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ class CMessageModule : public IEngineModule,
     bool active = false;
     std::string base;
     std::string ruby;
+    // The block did not fit and goes on to the next page, whose record starts it again.
+    bool carried = false;
   };
 
   // What a page began with, besides the elements the save data records.
@@ -86,6 +89,7 @@ class CMessageModule : public IEngineModule,
   // effect sets, the glyphs, the hiding rules and the auto-mode indicators.
   void Save(CRecordStream& record, const CGameSaveOptions& options) const override;
   void Load(CRecordStream& record) override;
+  void Check(CRecordStream& record) const override;
   void Replay(ReplayStep step) override;
 
   // --- IMessageLayers -----------------------------------------------------------------------
@@ -142,6 +146,7 @@ class CMessageModule : public IEngineModule,
   struct CLoaded {
     std::string current;
     std::vector<std::string> names;
+    std::set<std::string> layered;  // the names of `names` that go into the layer tree
     bool hasFonts = false;
     std::map<std::string, FontStack> pageStartFonts;
   };

@@ -32,6 +32,9 @@ enum MessageKey : int {
   kLayerNames = 64,
   kPageStartProhibit = 66,
   kCurrentProhibit = 67,
+  // Added later: the message layers that sit in the layer tree (`chgmsg layered=1`). A save
+  // without it brings every message layer back outside the tree, as such saves always did.
+  kLayeredNames = 68,
 };
 
 struct CEffectKey {
@@ -111,9 +114,14 @@ void CMessageModule::Save(CRecordStream& record, const CGameSaveOptions&) const 
   record.Write(kPageStartFonts, fonts);
   record.Write(kDefaultFont, defaultFont_);
   std::vector<std::string> names;
+  std::set<std::string> layered;
   names.reserve(layers_.size());
-  for (const auto& [name, layer] : layers_) names.push_back(name);
+  for (const auto& [name, layer] : layers_) {
+    names.push_back(name);
+    if (layer->layered) layered.insert(name);
+  }
   record.Write(kLayerNames, names);
+  record.Write(kLayeredNames, layered);
   record.Write(kPageStartProhibit, startProhibit);
   record.Write(kCurrentProhibit, currentProhibit);
 }
@@ -151,6 +159,7 @@ void CMessageModule::Load(CRecordStream& record) {
   loaded_.hasFonts = !record.Read(kPageStartFonts, loaded_.pageStartFonts);
   record.Read(kDefaultFont, defaultFont_);
   record.Read(kLayerNames, loaded_.names);
+  record.Read(kLayeredNames, loaded_.layered);
   std::map<std::string, CScriptBlock> prohibit;
   if (!record.Read(kPageStartProhibit, prohibit)) {
     for (auto& [layer, command] : prohibit) pageStarts_[layer].prohibit = std::move(command);
@@ -158,6 +167,38 @@ void CMessageModule::Load(CRecordStream& record) {
   prohibit.clear();
   if (!record.Read(kCurrentProhibit, prohibit)) {
     for (auto& [layer, command] : prohibit) pageStarts_[layer].currentProhibit = std::move(command);
+  }
+}
+
+void CMessageModule::Check(CRecordStream& record) const {
+  std::string current;
+  record.Read(kCurrentLayer, current);
+  std::deque<std::string> layerStack;
+  record.Read(kLayerStack, layerStack);
+  for (const CEffectKey& effects : kEffectKeys) {
+    SavedEffects saved;
+    record.Read(effects.key, saved);
+  }
+  CWindowRules rules;
+  record.Read(kHideAllowed, rules.hideAllowed);
+  record.Read(kHideWindows, rules.hideWindows);
+  std::map<std::string, CGlyphInfo> glyphs;
+  record.Read(kGlyphs, glyphs);
+  std::map<std::string, CIconInfo> indicators;
+  record.Read(kAutoModeIndicators, indicators);
+  CSaveData::Records pages;
+  record.Read(kPageRecords, pages);
+  std::map<std::string, FontStack> fonts;
+  record.Read(kPageStartFonts, fonts);
+  CFontProperty defaultFont;
+  record.Read(kDefaultFont, defaultFont);
+  std::vector<std::string> names;
+  record.Read(kLayerNames, names);
+  std::set<std::string> layered;
+  record.Read(kLayeredNames, layered);
+  for (int key : {kPageStartProhibit, kCurrentProhibit}) {
+    std::map<std::string, CScriptBlock> prohibit;
+    record.Read(key, prohibit);
   }
 }
 
@@ -176,7 +217,9 @@ void CMessageModule::Replay(ReplayStep step) {
 
 void CMessageModule::ReplayPages() {
   CSorbeth& e = *engine_;
-  for (const std::string& name : loaded_.names) SelectLayer(name, 0);
+  for (const std::string& name : loaded_.names) {
+    SelectLayer(name, loaded_.layered.count(name) != 0 ? 1 : 0);
+  }
 
   // Each page starts in the style it began with; the recorded `font` tags of the page do the rest.
   if (loaded_.hasFonts) {

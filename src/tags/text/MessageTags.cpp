@@ -136,13 +136,23 @@ class CMessageModule::CTags {
       e_.Variables().SetInt("s.overflowed", 1);
       // The block goes to the top of the next page after a click wait.
       ruby.active = true;
+      ruby.carried = true;
       std::deque<CScriptBlock>& inserted = e_.Caret().inserted;
       inserted.emplace_back(CScriptBlock::Tag, command.line, "@");
       inserted.emplace_back(CScriptBlock::Tag, command.line, "rp");
       inserted.push_back(command);
       return false;
     }
-    if (!replaying) m_.Record(command);
+    if (!replaying) {
+      // The page that shows a carried block records all of it (its opening and its base text
+      // stayed in the record of the page before), so that the backlog and a load show it.
+      if (ruby.carried) {
+        m_.Record(CScriptBlock(CScriptBlock::Tag, command.line, "ruby", {{"text", ruby.ruby}}));
+        m_.Record(CScriptBlock(CScriptBlock::Text, command.line, ruby.base));
+      }
+      m_.Record(command);
+    }
+    ruby.carried = false;
     return false;
   }
 
