@@ -208,4 +208,10 @@ void CSorbethParser::ApplyScpSupport(const Attributes& attributes) {
   }
 }
 
+const std::vector<std::string>& RequiredAttributes(const std::string& tag) {
+  static const std::vector<std::string> kNone;
+  auto it = Required().find(tag);
+  return it == Required().end() ? kNone : it->second;
+}
+
 }  // namespace sorbeth

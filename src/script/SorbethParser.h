@@ -22,6 +22,9 @@ using TagConfig = std::function<std::string(const std::string& section, const st
 // The tag configuration of the text of a tag.ini in `encoding`.
 TagConfig TagConfigFromIni(const std::string& bytes, TextEncoding encoding);
 
+// The attributes without which the parser drops the tag `tag` (empty for most tags).
+const std::vector<std::string>& RequiredAttributes(const std::string& tag);
+
 class CSorbethParser : public CScriptParser {
  public:
   // `tagConfig` is empty when the game has no tag configuration.
