@@ -1,6 +1,7 @@
 // `save` and `load`: game saves named by the scenario, in the save directory.
 #include "engine/SaveData.h"
 #include "engine/Sorbeth.h"
+#include "file/DiskFiles.h"
 #include "tags/engine/EngineTags.h"
 
 namespace sorbeth {
@@ -9,6 +10,8 @@ namespace {
 
 constexpr const char* kMissingFile = "[%s] パラメータが不足しているか、間違っています。";
 constexpr const char* kNotLoaded = "[%s file=\"%s\"] セーブデータを読み込めませんでした。";
+constexpr const char* kOutsideSaveFolder =
+    "[%s file=\"%s\"] セーブフォルダーの外のファイルは使えません。";
 
 class CSaveTags {
  public:
@@ -27,6 +30,7 @@ class CSaveTags {
       e_.LogAt(1, command, kMissingFile, command.name);
       return false;
     }
+    if (Refused(command, file)) return false;
     e_.SaveData().SaveGame(file, true);
     e_.WritePersistent(true);
     return false;
@@ -39,6 +43,7 @@ class CSaveTags {
       e_.LogAt(1, command, kMissingFile, command.name);
       return false;
     }
+    if (Refused(command, file)) return false;
     if (e_.SaveData().LoadFile(file)) {
       e_.LogAt(1, command, kNotLoaded, command.name, file);
       return false;
@@ -58,6 +63,13 @@ class CSaveTags {
   }
 
  private:
+  // A name may come from a player's typed text: it must stay inside the save folder.
+  bool Refused(const CScriptBlock& command, const std::string& file) {
+    if (!LeavesFolder(file)) return false;
+    e_.LogAt(1, command, kOutsideSaveFolder, command.name, file);
+    return true;
+  }
+
   CSorbeth& e_;
 };
 
