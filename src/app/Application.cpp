@@ -12,6 +12,7 @@
 #include "app/MainWindowBackend.h"
 #include "app/ScreenSaver.h"
 #include "app/SorbethGameEngine.h"
+#include "app/StartChecks.h"
 #include "base/DynamicVariables.h"
 #include "base/Log.h"
 #include "file/ArchiveTable.h"
@@ -118,6 +119,34 @@ CDynamicVariables::StringMap AbsoluteFileArguments(CDynamicVariables::StringMap 
   return arguments;
 }
 
+// Tells every problem of the settings and the boot file that can be found before the window
+// opens, one line each on standard error and in the log (warnings) or the start-up error box
+// (causes that stop the start). True when the game cannot start.
+bool ReportStartProblems(const std::string& systemIni, bool iniFound,
+                         const CDynamicVariables& config, IWindow& platform) {
+  CIni ini;
+  ini.Parse(systemIni, kShiftJis);
+  CStartProblems problems = CheckSettings(ini, iniFound);
+  if (problems.fatal.empty()) {
+    CheckBootFile(config.GetString("ini.Boot"), GetRootArchivePath(), problems);
+  }
+  // The lines quote names and values of the game, in its encoding.
+  const TextEncoding encoding = CharsetEncoding(config.GetString("ini.Charset"));
+  auto tell = [&](const std::string& line) {
+    const std::string text = GameTextToUtf8(line, encoding);
+    std::fprintf(stderr, "sorbeth: %s\n", text.c_str());
+    return text;
+  };
+  for (const std::string& warning : problems.warnings) Log(1, "%s", Utf8Text{tell(warning)});
+  if (problems.fatal.empty()) return false;
+  // The causes reach the log with the box (the headless window logs its boxes).
+  std::string causes;
+  for (const std::string& line : problems.fatal) causes += "\n" + tell(line);
+  platform.ShowMessageBox(std::string(kStartErrorText) + causes, kStartErrorCaption,
+                          MessageBoxButtons::kOk, MessageBoxIcon::kError);
+  return true;
+}
+
 }  // namespace
 
 int RunApplication(int argc, char** argv) {
@@ -147,7 +176,8 @@ int RunApplication(int argc, char** argv) {
   SetRootArchivePath(ChooseRootArchive(gameDir, executable));
 
   std::string systemIni;
-  if (ReadGameFile("system.ini", systemIni)) systemIni.clear();
+  const bool iniFound = !ReadGameFile("system.ini", systemIni);
+  if (!iniFound) systemIni.clear();
   LoadConfiguration(systemIni);
   ApplyLogOptions(options, config);
   // The screen is built before the engine boots; its start-up lines (which renderer draws, and
@@ -178,6 +208,10 @@ int RunApplication(int argc, char** argv) {
   const SaveDirectoryChoice save = ChooseSaveDirectory(gameDir, config.GetString("ini.SavePath"),
                                                        SaveDirectoryEnvironment::FromProcess());
   config.SetString("SaveDataPath", save.path);
+
+  if (ReportStartProblems(systemIni, iniFound, config, *platform)) {
+    return Fail(kStartErrorText);
+  }
 
   int width = config.GetInt("ini.Width");
   int height = config.GetInt("ini.Height");

@@ -82,7 +82,10 @@ bool CScreenContext::Init(const CScreenSetup& setup) {
     side->SetImage(sideCanvas_);
   }
   // A picture that cannot be loaded leaves the margins as the canvas was initialised (black).
-  if (!setup.sidePicture.empty()) loaders_->LoadFile(&sidePicture_, setup.sidePicture);
+  if (!setup.sidePicture.empty() && loaders_->LoadFile(&sidePicture_, setup.sidePicture)) {
+    Log(1, "SIDE_PICTURE %s cannot be loaded (no such picture, or not a PNG or JPEG): the side "
+           "margins stay black", setup.sidePicture);
+  }
 
   transition_ = std::make_shared<CScreenTransition>(
       *selection_.renderer, *layerFactory_, *surfaceFactory_, logicalWidth_, logicalHeight_);

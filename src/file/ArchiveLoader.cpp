@@ -35,11 +35,20 @@ struct CArchiveReader {
   int64_t fileSize;
   uint32_t holder;
   CArchiveEntries& entries;
+  // Set when the index ends before its count or names entries outside the file.
+  bool damaged = false;
 
   // An entry whose bytes do not lie inside the file cannot be read; it is left out.
-  bool Fits(int64_t offset, int64_t size) const {
-    return offset >= 0 && size >= 0 && offset <= std::numeric_limits<int32_t>::max() &&
-           offset + size <= fileSize;
+  bool Fits(int64_t offset, int64_t size) {
+    const bool fits = offset >= 0 && size >= 0 &&
+                      offset <= std::numeric_limits<int32_t>::max() && offset + size <= fileSize;
+    if (!fits) damaged = true;
+    return fits;
+  }
+  // The index ended early: what was read before stays.
+  bool Damaged() {
+    damaged = true;
+    return true;
   }
 };
 
@@ -50,7 +59,7 @@ bool ReadPf0Index(CArchiveReader& reader, int64_t base) {
   uint8_t record[kPf0RecordSize];
   // Each round reads a whole record or fails, so a damaged count ends at the file's end.
   for (uint32_t i = 0; i < count; ++i) {
-    if (reader.file.Read(record, kPf0RecordSize) != kPf0RecordSize) return true;
+    if (reader.file.Read(record, kPf0RecordSize) != kPf0RecordSize) return reader.Damaged();
     const void* nul = std::memchr(record, 0, kPf0NameSize);
     const size_t nameLength =
         nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - record) : kPf0NameSize;
@@ -70,6 +79,7 @@ void ReadRecordIndex(CArchiveReader& reader, int64_t base, char version) {
   const uint32_t declared = ReadValue(reader.file);
   const int64_t available = std::max<int64_t>(0, reader.fileSize - (base + 7));
   const size_t length = static_cast<size_t>(std::min<int64_t>(declared, available));
+  if (declared > available) reader.damaged = true;
   std::vector<uint8_t> index(length);
   index.resize(reader.file.Read(index.data(), length));
   if (version == '3') ScrambleArchiveIndex(index.data(), index.size());
@@ -77,18 +87,28 @@ void ReadRecordIndex(CArchiveReader& reader, int64_t base, char version) {
   CRecordStream in(true);
   in.Load(index.data(), index.size());
   uint32_t count = 0;
-  if (in.Read(0, count)) return;
+  if (in.Read(0, count)) {
+    reader.Damaged();
+    return;
+  }
   // Every entry takes at least 12 index bytes, which bounds what a damaged count can reserve.
   reader.entries.reserve(std::min<size_t>(count, index.size() / 12));
   // Every entry read consumes index bytes, so the loop ends with the index whatever the count.
   for (uint32_t i = 0; i < count; ++i) {
     std::string name;
-    if (in.Read(0, name)) return;
+    if (in.Read(0, name)) {
+      reader.Damaged();
+      return;
+    }
     CPackFileHeader header;
     if (version == '1') {
-      if (in.Read(0, header.offset) || in.Read(0, header.size)) return;
+      if (in.Read(0, header.offset) || in.Read(0, header.size)) {
+        reader.Damaged();
+        return;
+      }
       header.name.clear();
     } else if (in.Read(0, header)) {
+      reader.Damaged();
       return;
     }
     if (!reader.Fits(header.offset, header.size)) continue;
@@ -125,6 +145,19 @@ bool ReadArchive(CArchiveReader& reader) {
 bool ReadArchiveIndex(CFile& file, uint32_t holder, CArchiveEntries& entries) {
   CArchiveReader reader{file, file.GetSize(), holder, entries};
   return reader.fileSize < 0 || ReadArchive(reader);
+}
+
+CArchiveCheck CheckArchive(const std::string& path) {
+  CArchiveCheck check;
+  CFile file;
+  if (file.Open(path)) return check;
+  check.opened = true;
+  CArchiveEntries entries;
+  CArchiveReader reader{file, file.GetSize(), 0, entries};
+  check.isArchive = reader.fileSize >= 0 && !ReadArchive(reader);
+  check.damaged = reader.damaged;
+  check.entries = entries.size();
+  return check;
 }
 
 void AddArchivePart(CArchiveEntries& entries, const CArchiveEntries& part) {

@@ -65,6 +65,17 @@ class CFile;
 // held by `holder`. True when the file is no archive; `entries` then keeps what was read before
 // the damage.
 bool ReadArchiveIndex(CFile& file, uint32_t holder, CArchiveEntries& entries);
+// What a fresh read of the archive file at `path` finds, for messages that say why a game file
+// is missing: whether the file opens, whether it is an archive, whether its index is damaged
+// (cut short, or naming bytes outside the file) and how many entries can be read.
+struct CArchiveCheck {
+  bool opened = false;
+  bool isArchive = false;
+  bool damaged = false;
+  size_t entries = 0;
+};
+CArchiveCheck CheckArchive(const std::string& path);
+
 // Adds the entries of a numbered part to its archive's, replacing those of the same name.
 void AddArchivePart(CArchiveEntries& entries, const CArchiveEntries& part);
 

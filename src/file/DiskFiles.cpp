@@ -192,6 +192,21 @@ std::string ToDiskSeparators(std::string_view name) {
   return out;
 }
 
+bool LeavesFolder(std::string_view name) {
+  const std::string path = ToDiskSeparators(name);
+  if (path.empty()) return false;
+  if (path.front() == '/') return true;
+  if (path.size() >= 2 && path[1] == ':') return true;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 FileStream OpenExactDiskFile(const std::string& diskPath) {
   if (diskPath.empty()) return nullptr;
   FileStream stream(std::fopen(diskPath.c_str(), "rb"));

@@ -25,6 +25,11 @@ class CAtomicFile;
 // `\` becomes `/`.
 std::string ToDiskSeparators(std::string_view name);
 
+// True when `name`, read with either separator, could name a file outside the folder it is joined
+// to: absolute, with a drive letter ("C:..." of a Windows game) or with a ".." component.
+// Names built from a player's typed text go through this before anything is written or read.
+bool LeavesFolder(std::string_view name);
+
 struct CFileStreamCloser {
   void operator()(FILE* stream) const {
     if (stream) std::fclose(stream);

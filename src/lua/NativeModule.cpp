@@ -14,21 +14,6 @@ namespace {
 using NativeFunction = const char* (*)(const char*);
 using NativeDelete = void (*)(const char*);
 
-// True when the name, read with either separator, could point outside the folder it is joined to.
-bool LeavesFolder(const std::string& module) {
-  const std::string name = ToDiskSeparators(module);
-  if (name.front() == '/') return true;
-  if (name.size() >= 2 && name[1] == ':') return true;  // "C:..." of a Windows game
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 // The disk path of the file `name` inside `folder` (with the file layer's name adaptations).
 bool FindInFolder(const std::string& folder, const std::string& name, std::string& diskPath) {
   FileStream stream = OpenDiskFileForReading(JoinDiskPath(folder, name), &diskPath);

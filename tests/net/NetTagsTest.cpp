@@ -273,5 +273,69 @@ TEST(Unison, FailuresGoToTheLogAndSResult) {
   }
 }
 
+// Names typed by a player reach these tags through variables: none of them may write or read
+// outside the save folder (downloads: the game folder). The game folder is the working directory,
+// the save folder its sibling; "escape.*" beside both must never appear.
+TEST(TypedFileNames, NamesThatLeaveTheirFolderAreRefusedAndLogged) {
+  CSyncServer sync;
+  sync.copy = "BOWS copy";
+  sync.time = static_cast<long long>(std::time(nullptr)) + 1000;  // the server's copy is newer
+  CLocalServer web([](const CRecordedRequest&) { return CLocalServer::Answer(200, "body"); });
+  const std::string webUrl = "http://127.0.0.1:" + Port(web) + "/";
+  struct CNameCase {
+    std::string tag;  // with the name in f.name
+    std::string name;
+    const char* logged;  // the refusal; null for a name that stays inside
+  };
+  const char* const kSave = "セーブフォルダーの外のファイルは使えません。";
+  const char* const kDownload = "ゲームフォルダーの外には保存できません。";
+  CTempDir elsewhere;
+  const std::string absolute = (elsewhere.Path() / "escape.dat").string();
+  const CNameCase cases[] = {
+      {"[save file=$f.name]", "../escape.dat", kSave},
+      {"[save file=$f.name]", "..\\escape.dat", kSave},
+      {"[save file=$f.name]", "slot/../../escape.dat", kSave},
+      {"[save file=$f.name]", absolute, kSave},
+      {"[save file=$f.name]", "C:escape.dat", kSave},
+      {"[save file=$f.name]", "inside..dat", nullptr},
+      {"[load file=$f.name]", "../escape.dat", kSave},
+      {"[unison file=$f.name server=\"" + sync.Url() + "\" appname=a id=b pass=c]",
+       "../escape.dat", kSave},
+      {"[httpget url=\"" + webUrl + "\" filename=$f.name varname_code=code]", "../escape.bin",
+       kDownload},
+      {"[httpget url=\"" + webUrl + "\" filename=$f.name varname_code=code]", "inside.bin",
+       nullptr},
+  };
+  for (const CNameCase& c : cases) {
+    SCOPED_TRACE(c.tag + " " + c.name);
+    const size_t requestsBefore = web.Requests().size();
+    CNetHarness h({{"main.iet", c.tag + "[var name=after data=1]"}});
+    // As a text field leaves it: the bytes typed, with no scenario quoting in between.
+    h.engine->Variables().SetString("f.name", c.name);
+    // An outside save for `load` to find.
+    WriteFileBytes(h.GameDir().parent_path() / "escape.dat", "BOWS");
+    ASSERT_FALSE(h.Boot());
+    h.FramesUntil([&] { return h.Var("after") == "1"; });
+    EXPECT_EQ(h.Var("after"), "1");
+    const auto outside = h.GameDir().parent_path();
+    EXPECT_EQ(ReadFileBytes(outside / "escape.dat"), "BOWS");
+    EXPECT_FALSE(std::filesystem::exists(outside / "escape.bin"));
+    EXPECT_FALSE(std::filesystem::exists(absolute));
+    if (c.logged) {
+      EXPECT_TRUE(h.Logged(std::string("file=\"") + c.name + "\"] " + c.logged) ||
+                  h.Logged(std::string("filename=\"") + c.name + "\"] " + c.logged));
+      if (c.tag.starts_with("[httpget")) {
+        EXPECT_EQ(h.Var("code"), "-1");
+        EXPECT_EQ(web.Requests().size(), requestsBefore) << "the request is not sent";
+      }
+    } else {
+      EXPECT_FALSE(h.Logged(kSave));
+      EXPECT_FALSE(h.Logged(kDownload));
+      const auto inside = c.tag.starts_with("[save") ? h.SaveDir() : h.GameDir();
+      EXPECT_TRUE(std::filesystem::exists(inside / c.name));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sorbeth::test

@@ -136,6 +136,37 @@ TEST(EngineWindow, ATapWithoutHoldAdvancesTheScenario) {
   ExpectClickAdvances(TapInto);
 }
 
+// A pointer warped onto a layer by another program (xdotool mousemove, no button, no XTest
+// motion) is where the engine looks for hover: SDL's global pointer position stays stale then,
+// the window's own motion event does not.
+TEST(EngineWindow, AWarpedPointerHoversTheLayerUnderIt) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  CTempDir dir;
+  const std::string vars = (dir / "vars.json").string();
+  fs::copy(SourceDir() / "tests" / "window" / "games" / "hover_warp", dir / "game",
+           fs::copy_options::recursive);
+  WriteFileBytes(dir / "game" / "box.png",
+                 EncodeImage(*MakeImage(40, 40, ISurface::PIXEL_X8R8G8B8,
+                                        [](int, int) { return 0xFFFFFFFFu; })));
+  const pid_t pid = StartEngine(dir / "game", {"-dumpvars", vars});
+  ASSERT_NE(pid, 0);
+  const std::string window = FindXWindow("sorbeth hover test");
+  if (window.empty()) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    FAIL() << "the game window did not appear";
+  }
+  RunCommand({"xdotool", "windowfocus", "--sync", window});
+  RunCommand({"xdotool", "mousemove", "--window", window, "20", "20"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  RunCommand({"xdotool", "mousemove", "--window", window, "270", "190"});
+
+  EXPECT_EQ(WaitForExit(pid, 20), 0);
+  const auto values = ReadFileBytes(vars);
+  EXPECT_NE(values.find("\"hovered\": \"1\""), std::string::npos) << values;
+  EXPECT_EQ(values.find("\"timedout\""), std::string::npos) << values;
+}
+
 // Keys typed by xdotool into the engine-drawn text field reach the field through SDL's text
 // input; Enter after the field's first second ends the input and the game.
 TEST(EngineWindow, TextTypedIntoTheFieldReachesTheVariable) {

@@ -170,6 +170,15 @@ bool CSdlWindow::IsForeground() const {
 
 PixelPoint CSdlWindow::CursorPosition() const {
   if (!window_) return {};
+  // Over the window, the position of its latest motion event. SDL's global position is a cache
+  // that X11 refreshes only on raw input: a pointer warped by another program (xdotool mousemove)
+  // sends the window a motion event but leaves the global position where it was until the next
+  // button or XTest motion, so hover and drags would follow a stale place.
+  if (SDL_GetMouseFocus() == window_) {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    return {x, y};
+  }
   // The global position also places a pointer that is outside the window.
   int gx = 0, gy = 0, wx = 0, wy = 0;
   SDL_GetGlobalMouseState(&gx, &gy);

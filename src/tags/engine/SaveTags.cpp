@@ -1,6 +1,7 @@
 // `save` and `load`: game saves named by the scenario, in the save directory.
 #include "engine/SaveData.h"
 #include "engine/Sorbeth.h"
+#include "file/DiskFiles.h"
 #include "tags/engine/EngineTags.h"
 
 namespace sorbeth {
@@ -10,6 +11,8 @@ namespace {
 constexpr const char* kMissingFile = "[%s] パラメータが不足しているか、間違っています。";
 // The cause follows: a damaged file is refused whole and the game goes on as it stood.
 constexpr const char* kNotLoaded = "[%s file=\"%s\"] セーブデータを読み込めませんでした。(%s)";
+constexpr const char* kOutsideSaveFolder =
+    "[%s file=\"%s\"] セーブフォルダーの外のファイルは使えません。";
 
 class CSaveTags {
  public:
@@ -28,6 +31,7 @@ class CSaveTags {
       e_.LogAt(1, command, kMissingFile, command.name);
       return false;
     }
+    if (Refused(command, file)) return false;
     e_.SaveData().SaveGame(file, true);
     e_.WritePersistent(true);
     return false;
@@ -40,6 +44,7 @@ class CSaveTags {
       e_.LogAt(1, command, kMissingFile, command.name);
       return false;
     }
+    if (Refused(command, file)) return false;
     if (e_.SaveData().LoadFile(file)) {
       e_.LogAt(1, command, kNotLoaded, command.name, file, e_.SaveData().Refusal());
       return false;
@@ -59,6 +64,13 @@ class CSaveTags {
   }
 
  private:
+  // A name may come from a player's typed text: it must stay inside the save folder.
+  bool Refused(const CScriptBlock& command, const std::string& file) {
+    if (!LeavesFolder(file)) return false;
+    e_.LogAt(1, command, kOutsideSaveFolder, command.name, file);
+    return true;
+  }
+
   CSorbeth& e_;
 };
 

@@ -2,7 +2,9 @@
 
 #include "base/Log.h"
 #include "engine/SaveData.h"
+#include "base/TextCodec.h"
 #include "engine/Sorbeth.h"
+#include "file/DiskFiles.h"
 #include "net/SaveSync.h"
 #include "script/SorbethVariables.h"
 
@@ -50,6 +52,14 @@ class CNetTags {
   bool Unison(CScriptBlock& command, bool) {
     const CSyncRequest request{command.Get("file"), command.Get("server"), command.Get("appname"),
                                command.Get("id"), command.Get("pass")};
+    // The name may come from a player's typed text: the file must stay inside the save folder.
+    if (LeavesFolder(request.file)) {
+      e_.LogAt(1, command, "[%s file=\"%s\"] セーブフォルダーの外のファイルは使えません。",
+               command.name, request.file);
+      e_.Variables().SetString("s.result",
+                               Utf8ToGameText("指定されたファイルが開けません", e_.Encoding()));
+      return false;
+    }
     const char persistentKind = PersistentKind(request.file);
     // The persistent data as it is now, so that an upload carries the latest of it.
     if (persistentKind) e_.WritePersistent(false);

@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "base/TextCodec.h"
 #include "engine/Sorbeth.h"
+#include "file/DiskFiles.h"
 #include "file/File.h"
 #include "file/FileName.h"
 #include "net/Multipart.h"
@@ -40,7 +41,17 @@ bool CSorbethHttp::Start(const CScriptBlock& tag) {
   for (int n = 0; tag.Has(Numbered("header_key", n)) && tag.Has(Numbered("header_value", n)); ++n) {
     headers[tag.Get(Numbered("header_key", n))] = tag.Get(Numbered("header_value", n));
   }
-  if (tag.Has("filename")) request_->SetDownloadFile(tag.Get("filename"));
+  if (tag.Has("filename")) {
+    // The name may come from a player's typed text: a download stays inside the game folder.
+    // Refused, the request is not sent.
+    if (LeavesFolder(tag.Get("filename"))) {
+      engine_.LogAt(1, tag, "[%s filename=\"%s\"] ゲームフォルダーの外には保存できません。",
+                    tag.name, tag.Get("filename"));
+      Fail(-1, kCannotSend);
+      return false;
+    }
+    request_->SetDownloadFile(tag.Get("filename"));
+  }
 
   bool failed;
   if (tag.name == "httppost") {
