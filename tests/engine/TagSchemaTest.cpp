@@ -207,6 +207,40 @@ TEST(TagSchema, EveryAttributeAHandlerReadsIsDescribedAndEveryDescribedOneIsRead
   EXPECT_EQ(Difference(readByVarFunctions, varAttributes), Names());
 }
 
+// The tags a source file registers by a literal name (Register("lyc", ...)).
+Names TagsRegisteredIn(const std::string& text) {
+  static const std::string kRegister = "Register(\"";
+  Names names;
+  for (size_t at = text.find(kRegister); at != std::string::npos;
+       at = text.find(kRegister, at + 1)) {
+    const size_t begin = at + kRegister.size();
+    const size_t end = text.find('"', begin);
+    if (end != std::string::npos) names.insert(text.substr(begin, end - begin));
+  }
+  return names;
+}
+
+// Closer than the whole schema: an attribute read in a file that registers tags belongs to one of
+// those tags (a handler's target attributes count for every tag that runs as a handler).
+TEST(TagSchema, AttributesReadBesideTheirTagsBelongToThoseTags) {
+  int filesChecked = 0;
+  for (const fs::path& file : HandlerSources()) {
+    const std::string text = ReadText(file);
+    const Names tags = TagsRegisteredIn(text);
+    if (tags.empty()) continue;
+    ++filesChecked;
+    for (const std::string& name : AttributesRead(text)) {
+      const bool described = std::any_of(tags.begin(), tags.end(), [&](const std::string& tag) {
+        const TagSchema* schema = FindTagSchema(tag);
+        return schema && FindAttributeSchema(*schema, name);
+      });
+      EXPECT_TRUE(described) << file.filename() << " reads " << name
+                             << ", which none of its tags describes";
+    }
+  }
+  EXPECT_GT(filesChecked, 15);
+}
+
 TEST(TagSchema, TheScanFindsEachFormOfReading) {
   const Names found = AttributesRead(
       "const std::string& id = command.Get(\"id\");\n"
