@@ -71,10 +71,11 @@ TEST(Execute, EmptyNameStopsTheFrame) {
 // here to keep the test quick) the command that would make the text is skipped with one line, and
 // the variable keeps its value.
 TEST(ValueSize, DoublingStopsAtTheLimitAndTheVariableKeepsItsValue) {
-  CEngineHarness h(Files{{"main.iet",
-                          "[var name=s data=x][var name=n data=0]\n"
-                          "[loop estimate=$n<22][var name=s data=$s+s][var name=n data=$n+1][/loop]\n"}},
-                   1, 1);
+  CEngineHarness h(
+      Files{{"main.iet",
+             "[var name=s data=x][var name=n data=0]\n"
+             "[loop estimate=$n<22][var name=s data=$s+s][var name=n data=$n+1][/loop]\n"}},
+      1, 1);
   CDynamicVariables::Instance().SetInt("ini.VariableMaxSize", 1 << 20);
   h.Start();
   ASSERT_FALSE(h.Boot());
