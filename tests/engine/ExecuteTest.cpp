@@ -68,8 +68,8 @@ TEST(Execute, EmptyNameStopsTheFrame) {
 }
 
 // A text doubled in a loop used to grow to gigabytes. Past the limit (64 MiB by default, 1 MiB
-// here to keep the test quick) the command that would make the text is skipped with one line, and
-// the variable keeps its value.
+// here to keep the test quick) the command that would make the text is skipped with one line (not
+// repeated while the loop tries again), and the variable keeps its value.
 TEST(ValueSize, DoublingStopsAtTheLimitAndTheVariableKeepsItsValue) {
   CEngineHarness h(
       Files{{"main.iet",
@@ -84,7 +84,8 @@ TEST(ValueSize, DoublingStopsAtTheLimitAndTheVariableKeepsItsValue) {
   const std::string line =
       "main.iet(2): [var] a text longer than 1048576 bytes (VARIABLE_MAX_SIZE) is not made: the "
       "command is skipped.";
-  EXPECT_EQ(h.log, (std::vector<std::string>{line, line}));
+  // Refused twice, reported once.
+  EXPECT_EQ(h.log, (std::vector<std::string>{line}));
 }
 
 TEST(ValueSize, JoinsAndStoredTextsAreBoundAlike) {
