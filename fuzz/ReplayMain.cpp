@@ -22,10 +22,10 @@ int main(int argc, char** argv) {
     const fs::path path = argv[i];
     std::error_code error;
     if (fs::is_regular_file(path, error)) {
-      inputs.push_back(path);
+      inputs.push_back(fs::absolute(path));  // a target may change the working directory
     } else if (fs::is_directory(path, error)) {
       for (const auto& entry : fs::recursive_directory_iterator(path, error)) {
-        if (entry.is_regular_file()) inputs.push_back(entry.path());
+        if (entry.is_regular_file()) inputs.push_back(fs::absolute(entry.path()));
       }
     } else {
       std::printf("replay: %s is absent, skipped\n", argv[i]);

@@ -1,5 +1,6 @@
 #include "anim/TweenBinding.h"
 
+#include <algorithm>
 #include <array>
 
 namespace sorbeth {
@@ -7,11 +8,15 @@ namespace sorbeth {
 void CTweenBinding::AddTween(TweenHandle handle) {
   if (handle == 0) return;
   // Handles of tweens that ended by themselves are dropped here, so a layer tweened again and
-  // again keeps a short list.
-  for (auto it = handles_.begin(); it != handles_.end();) {
-    it = registry_->IsRunning(*it) ? std::next(it) : handles_.erase(it);
+  // again keeps a short list. The list is swept only once it has doubled since the last sweep:
+  // sweeping on every add would make starting n tweens on one owner cost n * n lookups.
+  if (handles_.size() >= nextSweep_) {
+    for (auto it = handles_.begin(); it != handles_.end();) {
+      it = registry_->IsRunning(*it) ? std::next(it) : handles_.erase(it);
+    }
+    nextSweep_ = std::max(kFirstSweep, 2 * handles_.size());
   }
-  handles_.insert(handle);
+  handles_.insert(handles_.end(), handle);
 }
 
 bool CTweenBinding::IsBusy() const {
@@ -24,6 +29,7 @@ bool CTweenBinding::IsBusy() const {
 void CTweenBinding::StopTweens() {
   std::set<TweenHandle> handles = std::move(handles_);
   handles_.clear();
+  nextSweep_ = kFirstSweep;
   for (TweenHandle handle : handles) registry_->Stop(handle);
 }
 
@@ -32,6 +38,7 @@ void CTweenBinding::FinishTweens() {
   // new tweens that must not be finished here.
   std::set<TweenHandle> handles = std::move(handles_);
   handles_.clear();
+  nextSweep_ = kFirstSweep;
   CTweenRegistry* registry = registry_;
   for (TweenHandle handle : handles) registry->Finish(handle);
 }

@@ -38,8 +38,12 @@ class CTweenBinding {
   const std::set<TweenHandle>& Handles() const { return handles_; }
 
  private:
+  static constexpr size_t kFirstSweep = 16;
+
   CTweenRegistry* registry_;
   std::set<TweenHandle> handles_;
+  // AddTween drops the handles of ended tweens when the list reaches this size.
+  size_t nextSweep_ = kFirstSweep;
 };
 
 // The display properties a tween can drive, in the order of their scenario names.

@@ -267,6 +267,10 @@ void CSorbeth::TraceCommand(const CScriptBlock& command,
 
 bool CSorbeth::ReportOversizedValue(const CScriptBlock& command, const char* outcome) {
   if (!variables_->TakeOversized()) return false;
+  // A loop that keeps trying reports its command once.
+  const std::pair<std::string, int> at{caret_.file, static_cast<int>(caret_.index)};
+  if (oversizedAt_ == at) return true;
+  oversizedAt_ = at;
   LogAt(1, command, "[%s] a text longer than %zu bytes (VARIABLE_MAX_SIZE) is not made: %s.",
         command.name, variables_->MaxValueSize(), Utf8Text{outcome});
   return true;

@@ -14,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/TextEncoding.h"
@@ -232,7 +233,8 @@ class CSorbeth {
   bool CallMacro(const CScriptBlock& command);
   // The line of a call refused at the depth limit.
   void LogCallRefused();
-  // The line of a value refused for its size, when `command` made one; true if it did.
+  // The line of a value refused for its size, when `command` made one (once while the same
+  // command keeps trying); true if it did.
   bool ReportOversizedValue(const CScriptBlock& command, const char* outcome);
   void TraceCommand(const CScriptBlock& command,
                     const std::map<std::string, std::string>& writtenValues, bool replaying);
@@ -319,6 +321,8 @@ class CSorbeth {
   std::string runningFile_;  // the file and line of the command run last
   int runningLine_ = 0;
   bool longFrameReported_ = false;
+  // The file and command index of the last command reported for a value too long.
+  std::pair<std::string, int> oversizedAt_;
 };
 
 }  // namespace sorbeth

@@ -46,9 +46,26 @@ TEST_F(CBindingFixture, BusyWhileABoundTweenIsRegistered) {
   EXPECT_TRUE(binding.IsBusy());
   registry.Update(300);
   EXPECT_FALSE(binding.IsBusy());
-  // Binding again drops the handles of tweens that are gone.
-  const TweenHandle c = Bind(binding, "c", 10, 100);
-  EXPECT_EQ(binding.Handles(), (std::set<TweenHandle>{c}));
+}
+
+TEST_F(CBindingFixture, ALayerTweenedAgainAndAgainKeepsAShortList) {
+  CTweenBinding binding(registry);
+  unsigned now = 0;
+  for (int i = 0; i < 1000; ++i) {
+    Bind(binding, "t", 10, 10);
+    registry.Update(now);
+    registry.Update(now += 10);
+  }
+  // Ended handles are swept once the list has doubled, never one by one on each add.
+  EXPECT_LE(binding.Handles().size(), 32u);
+  EXPECT_FALSE(binding.IsBusy());
+}
+
+TEST_F(CBindingFixture, ManyRunningTweensOnOneOwnerAreAllKept) {
+  CTweenBinding binding(registry);
+  for (int i = 0; i < 100; ++i) Bind(binding, "t", 10, 100);
+  EXPECT_EQ(binding.Handles().size(), 100u);
+  EXPECT_TRUE(binding.IsBusy());
 }
 
 TEST_F(CBindingFixture, FinishTweensCompletesEachInHandleOrder) {

@@ -53,7 +53,9 @@ TEST_F(LogFixture, ControlCharactersAreEscapedOnTheTerminalAndKeptInTheFile) {
   const std::filesystem::path file = dir.Path() / "log.txt";
   ASSERT_FALSE(log.OpenFile(file.string()));
   // An escape sequence that clears a terminal, a bell, a carriage return, DEL and the C1 CSI.
-  const std::string text = "a\x1b[2J\x07\rb\x7f\tc\xc2\x9b" "1m\xc3\xa9";
+  const std::string text =
+      "a\x1b[2J\x07\rb\x7f\tc\xc2\x9b"
+      "1m\xc3\xa9";
   log.Write(1, text);
   log.SetMode(2);
   log.Write(1, text);
@@ -88,8 +90,9 @@ TEST_F(LogFixture, StandardOutputAndTheConsoleTextStopAtTheLimitWithOneLine) {
   for (int i = 0; i < 20; ++i) log.Write(1, "0123456789");
   std::string expected;
   for (int i = 0; i < 9; ++i) expected += "0123456789\n";
-  expected += "the log passed 100 bytes on standard output (LOG_MAX_SIZE): no further lines are "
-              "shown here\n";
+  expected +=
+      "the log passed 100 bytes on standard output (LOG_MAX_SIZE): no further lines are "
+      "shown here\n";
   EXPECT_EQ(Console(), expected);
   log.SetMode(2);
   for (int i = 0; i < 20; ++i) log.Write(1, "0123456789");

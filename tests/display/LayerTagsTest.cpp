@@ -304,7 +304,8 @@ TEST(LayerTags, LayerIdsDeeperThanTheLimitAreRefusedWithOneLine) {
   ASSERT_FALSE(h.Boot());
   h.Frames(3);
   int refused = 0;
-  for (const auto& line : h.log) refused += line.find("a layer id of more than 256 parts") != std::string::npos;
+  for (const auto& line : h.log)
+    refused += line.find("a layer id of more than 256 parts") != std::string::npos;
   EXPECT_EQ(refused, 2);
   EXPECT_TRUE(h.Logged("main.iet(1): [lyc id=\"a.a.a"));
   EXPECT_TRUE(h.Logged("main.iet(3): [anime id=\"a.a.a"));

@@ -169,5 +169,26 @@ TEST(Animation, RuleTransitionFrameAtItsMidpoint) {
   EXPECT_EQ(game.Run({"-frames", "62"}).Var("done"), "1");
 }
 
+// 100,000 effect records used to make the page change that starts them run past a minute: each
+// start swept the layer's list of running tweens. They start in one frame now, also after a load
+// whose keys hold as many records.
+TEST(EffectCount, HundredThousandRecordsStartAtAPageChangeAlsoAfterALoad) {
+  std::string script = "[if estimate=\"$g.phase == 1\"][load file=fx.dat][/if]\n";
+  for (int i = 0; i < 100000; ++i) {
+    script += "[scetween mode=add type=out param=alpha diff=-255 msec=200]\n";
+  }
+  script +=
+      "あ[save file=fx.dat][var name=g.phase data=1][@][rp]\n"
+      "[var name=turned data=1][stop]\n";
+  CE2eGame game({{"main.iet", script}});
+  for (const char* run : {"first", "loaded"}) {
+    SCOPED_TRACE(run);
+    GameRun result = game.Run({"-frames", "12"}, "6 click 5 5\n");
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.Var("turned"), "1");
+    EXPECT_EQ(result.Var("g.phase"), "1");
+  }
+}
+
 }  // namespace
 }  // namespace sorbeth::test

@@ -68,13 +68,14 @@ TEST(Execute, EmptyNameStopsTheFrame) {
 }
 
 // A text doubled in a loop used to grow to gigabytes. Past the limit (64 MiB by default, 1 MiB
-// here to keep the test quick) the command that would make the text is skipped with one line, and
-// the variable keeps its value.
+// here to keep the test quick) the command that would make the text is skipped with one line (not
+// repeated while the loop tries again), and the variable keeps its value.
 TEST(ValueSize, DoublingStopsAtTheLimitAndTheVariableKeepsItsValue) {
-  CEngineHarness h(Files{{"main.iet",
-                          "[var name=s data=x][var name=n data=0]\n"
-                          "[loop estimate=$n<22][var name=s data=$s+s][var name=n data=$n+1][/loop]\n"}},
-                   1, 1);
+  CEngineHarness h(
+      Files{{"main.iet",
+             "[var name=s data=x][var name=n data=0]\n"
+             "[loop estimate=$n<22][var name=s data=$s+s][var name=n data=$n+1][/loop]\n"}},
+      1, 1);
   CDynamicVariables::Instance().SetInt("ini.VariableMaxSize", 1 << 20);
   h.Start();
   ASSERT_FALSE(h.Boot());
@@ -83,7 +84,8 @@ TEST(ValueSize, DoublingStopsAtTheLimitAndTheVariableKeepsItsValue) {
   const std::string line =
       "main.iet(2): [var] a text longer than 1048576 bytes (VARIABLE_MAX_SIZE) is not made: the "
       "command is skipped.";
-  EXPECT_EQ(h.log, (std::vector<std::string>{line, line}));
+  // Refused twice, reported once.
+  EXPECT_EQ(h.log, (std::vector<std::string>{line}));
 }
 
 TEST(ValueSize, JoinsAndStoredTextsAreBoundAlike) {

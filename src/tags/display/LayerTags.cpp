@@ -25,7 +25,8 @@ constexpr const char* kNoPixelsMessage =
     "にしないとピクセル操作できません。";
 constexpr const char* kNoAnimationMessage =
     "[%s id=\"%s\"] 指定されたアニメーションが見つかりません。";
-constexpr const char* kDeepIdMessage = "[%s id=\"%s...\"] a layer id of more than %d parts: not made.";
+constexpr const char* kDeepIdMessage =
+    "[%s id=\"%s...\"] a layer id of more than %d parts: not made.";
 
 // An image and its optional mask taken from the surface cache for one tag. Unless kept, they go
 // back to the cache when the tag gives up.
