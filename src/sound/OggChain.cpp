@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 namespace sorbeth {
 
@@ -120,13 +121,14 @@ size_t SoundVorbisLength(std::string_view bytes) {
   long rate = 0;
   int channels = 0;
   std::unique_ptr<CHeaderCheck> headers;
+  std::unordered_set<uint32_t> serials;
   while (offset < bytes.size()) {
     COggPage page;
     if (!ReadOggPage(bytes, offset, page)) break;
     if (page.first) {
       // A new link only after the whole of the one before, headers and end included.
-      if (inLink && (!previous.last || page.serial == previous.serial || !headers->Done())) break;
-      if (page.continued) break;
+      if (inLink && (!previous.last || !headers->Done())) break;
+      if (page.continued || !serials.insert(page.serial).second) break;
       headers = std::make_unique<CHeaderCheck>(page.serial);
       inLink = true;
     } else if (!inLink || previous.last || page.serial != previous.serial ||

@@ -13,7 +13,9 @@
 // - links one after another: a link begins with a beginning-of-stream page (at the start of the
 //   file or right after the previous link's end-of-stream page) and holds pages of its own serial
 //   number only, numbered 0, 1, 2... without a gap; a page continues a packet exactly when the
-//   page before it left one open;
+//   page before it left one open; no two links have the same serial number (the library finds
+//   the links by their serial numbers: with one used twice it reports fewer links and samples
+//   than it then decodes);
 // - every link begins with the three Vorbis headers, which libvorbis accepts, and has the rate
 //   and the channels of the first link.
 //

@@ -94,6 +94,8 @@ TEST(OggChain, TheSoundStartsUntilTheFirstDamage) {
       {"a page of the first link inside the second", mono + Join(q, 0, 2) + p[3] + Join(q, 2),
        mono.size() + Join(q, 0, 2).size()},
       {"a link whose headers are cut", mono + Join(q, 0, 1), mono.size()},
+      {"a link with the serial number of an earlier one", mono + Join(q) + mono,
+       mono.size() + Join(q).size()},
       {"headers only", Join(p, 0, 2), Join(p, 0, 2).size()},
       {"headers cut", Join(p, 0, 1), 0},
       {"no beginning of stream", Join(p, 1), 0},
