@@ -36,14 +36,14 @@ int LitPixelsOf(const CSurface& frame) {
   return lit;
 }
 
-constexpr const char* kUtf8Ini =
+constexpr const char* kControlsUtf8Ini =
     "[WINDOWS]\nWIDTH=320\nHEIGHT=240\nCHARSET=UTF-8\nSAVEPATH=save\nDEBUG_MODE=1\n"
     "DEBUG_LEVEL=3\n";
-constexpr const char* kSjisIni =
+constexpr const char* kControlsSjisIni =
     "[WINDOWS]\nWIDTH=320\nHEIGHT=240\nSAVEPATH=save\nDEBUG_MODE=1\nDEBUG_LEVEL=3\n";
 
 // A run of `game` for `frames` frames with the frames `at` captured.
-struct CapturedRun {
+struct ControlsRun {
   GameRun run;
   std::map<int, std::unique_ptr<CSurface>> frames;
   bool Complete() const {
@@ -53,13 +53,13 @@ struct CapturedRun {
   }
 };
 
-CapturedRun RunCapturing(CE2eGame& game, int frames, const std::vector<int>& at,
-                         const std::string& input = "# none\n") {
+ControlsRun RunControlsCapturing(CE2eGame& game, int frames, const std::vector<int>& at,
+                                 const std::string& input = "# none\n") {
   const fs::path folder = game.Folder() / "frames";
   fs::create_directories(folder);
   std::string list;
   for (int frame : at) list += (list.empty() ? "" : ",") + std::to_string(frame);
-  CapturedRun result;
+  ControlsRun result;
   result.run = game.Run(
       {"-frames", std::to_string(frames), "-capture", folder.string(), "-capture-at", list}, input);
   for (int frame : at) {
@@ -72,7 +72,7 @@ CapturedRun RunCapturing(CE2eGame& game, int frames, const std::vector<int>& at,
 
 // A background of 120 x 10 and a knob of 20 x 10: the knob travels 100 pixels.
 std::map<std::string, std::string> SliderGame(const std::string& script) {
-  return {{"system.ini", kUtf8Ini},
+  return {{"system.ini", kControlsUtf8Ini},
           {"main.iet", script},
           {"bg.png", EncodeImage(*MakeImage(120, 10, ISurface::PIXEL_X8R8G8B8,
                                             [](int, int) { return 0xFF0000FFu; }))},
@@ -97,10 +97,10 @@ int KnobLeft(const CSurface& frame) {
 TEST(Slider, StartsAtItsValueAndDragsToBothEnds) {
   CE2eGame game(SliderGame(kSlider));
   // Pressed on the knob's middle, dragged past the far end, then back past the start.
-  CapturedRun captured =
-      RunCapturing(game, 30, {3, 9, 15},
-                   "5 down left 110 105\n6 move 200 105\n7 move 300 105\n8 up left 300 105\n"
-                   "11 down left 160 105\n12 move 0 105\n13 up left 0 105\n");
+  ControlsRun captured = RunControlsCapturing(
+      game, 30, {3, 9, 15},
+      "5 down left 110 105\n6 move 200 105\n7 move 300 105\n8 up left 300 105\n"
+      "11 down left 160 105\n12 move 0 105\n13 up left 0 105\n");
   const GameRun& run = captured.run;
   EXPECT_EQ(run.status, 0) << run.output;
   ASSERT_TRUE(captured.Complete());
@@ -167,7 +167,7 @@ constexpr const char* kField =
     "[var name=done data=1][stop]\n";
 
 TEST(TextField, TypedTextReachesTheVariableWhenEnterEndsTheInput) {
-  CE2eGame game({{"system.ini", kUtf8Ini}, {"main.iet", kField}});
+  CE2eGame game({{"system.ini", kControlsUtf8Ini}, {"main.iet", kField}});
   // Frame 10 is within the field's first second: that Enter does not finish.
   GameRun early = game.Run({"-frames", "40"}, "5 text xyz\n10 key 13\n");
   EXPECT_EQ(early.Var("done"), "<absent>");
@@ -179,7 +179,7 @@ TEST(TextField, TypedTextReachesTheVariableWhenEnterEndsTheInput) {
 }
 
 TEST(TextField, EditingKeysMoveTheCaretAndDelete) {
-  CE2eGame game({{"system.ini", kUtf8Ini},
+  CE2eGame game({{"system.ini", kControlsUtf8Ini},
                  {"main.iet",
                   "[ime type=field left=10 top=10 width=200 height=20 varname=name]"
                   "[var name=done data=1][stop]\n"}});
@@ -191,16 +191,16 @@ TEST(TextField, EditingKeysMoveTheCaretAndDelete) {
 }
 
 TEST(TextField, JapaneseTextInAShiftJisGame) {
-  CE2eGame game({{"system.ini", kSjisIni}, {"main.iet", kField}});
+  CE2eGame game({{"system.ini", kControlsSjisIni}, {"main.iet", kField}});
   GameRun run = game.Run({"-frames", "100"}, "5 text こんにちは\n80 key 13\n");
   EXPECT_EQ(run.Var("done"), "1");
   EXPECT_EQ(run.Var("name"), "abcこんにちは");
 }
 
 TEST(TextField, ResizingTheWindowKeepsTheTextAndThePicture) {
-  CE2eGame game({{"system.ini", kUtf8Ini}, {"main.iet", kField}});
-  CapturedRun captured =
-      RunCapturing(game, 100, {8, 20}, "5 text de\n10 resize 640 480\n80 key 13\n");
+  CE2eGame game({{"system.ini", kControlsUtf8Ini}, {"main.iet", kField}});
+  ControlsRun captured =
+      RunControlsCapturing(game, 100, {8, 20}, "5 text de\n10 resize 640 480\n80 key 13\n");
   EXPECT_EQ(captured.run.Var("name"), "abcde");
   EXPECT_EQ(captured.run.Var("done"), "1");
   ASSERT_TRUE(captured.Complete());
@@ -212,8 +212,8 @@ TEST(TextField, ResizingTheWindowKeepsTheTextAndThePicture) {
 }
 
 TEST(TextField, TheFieldIsDrawnWithItsText) {
-  CE2eGame game({{"system.ini", kUtf8Ini}, {"main.iet", kField}});
-  CapturedRun captured = RunCapturing(game, 3, {3});
+  CE2eGame game({{"system.ini", kControlsUtf8Ini}, {"main.iet", kField}});
+  ControlsRun captured = RunControlsCapturing(game, 3, {3});
   ASSERT_TRUE(captured.Complete());
   const CSurface* frame = captured.frames[3].get();
   int white = 0, dark = 0;
@@ -233,10 +233,10 @@ TEST(TextField, TheFieldIsDrawnWithItsText) {
 // The input-method entry writes into the current message layer (white text on black).
 TEST(ImeEntry, CompositionIsUnderlinedUntilItIsCommitted) {
   CE2eGame game(std::map<std::string, std::string>{
-      {"system.ini", kUtf8Ini},
+      {"system.ini", kControlsUtf8Ini},
       {"main.iet", "[ime varname=name default=あ][var name=done data=1][stop]\n"}});
-  CapturedRun captured =
-      RunCapturing(game, 100, {3, 12, 17}, "10 compose かな\n15 text かな\n80 key 13\n");
+  ControlsRun captured =
+      RunControlsCapturing(game, 100, {3, 12, 17}, "10 compose かな\n15 text かな\n80 key 13\n");
   EXPECT_EQ(captured.run.Var("done"), "1");
   EXPECT_EQ(captured.run.Var("name"), "あかな");
   ASSERT_TRUE(captured.Complete());
@@ -264,7 +264,8 @@ TEST(ImeEntry, CompositionIsUnderlinedUntilItIsCommitted) {
 
 TEST(ImeEntry, BackspaceDropsTheLastCharacter) {
   CE2eGame game(std::map<std::string, std::string>{
-      {"system.ini", kSjisIni}, {"main.iet", "[ime varname=name][var name=done data=1][stop]\n"}});
+      {"system.ini", kControlsSjisIni},
+      {"main.iet", "[ime varname=name][var name=done data=1][stop]\n"}});
   GameRun run = game.Run({"-frames", "100"}, "5 text 日本語\n6 key 8\n7 text x\n80 key 13\n");
   EXPECT_EQ(run.Var("done"), "1");
   EXPECT_EQ(run.Var("name"), "日本x");
