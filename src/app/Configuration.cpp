@@ -38,6 +38,9 @@ constexpr ConfigurationKey kKeys[] = {
     {"HTTP_CA_FILE", "ini.HttpCaFile", KeyType::kString, 0, ""},
     {"DEBUG_SERVER_PORT", "ini.DebugServerPort", KeyType::kInt, 80, ""},
     {"DEBUG_LINK_NAME", "ini.DebugLinkName", KeyType::kString, 0, "Sorbeth_Debug"},
+    // Bounds of one Lua script run (see lua/Lua.h).
+    {"LUA_TIME_LIMIT", "ini.LuaTimeLimit", KeyType::kInt, 10000, ""},
+    {"LUA_MEMORY_LIMIT", "ini.LuaMemoryLimit", KeyType::kInt, 512 * 1024 * 1024, ""},
 };
 
 }  // namespace
