@@ -40,6 +40,12 @@ class CMainWindow : public CGameApplication, public CGameWindow {
   void ToggleFullScreen() override;
   // Asks the window to close (as its close box does): the engine's quit step, then the loop ends.
   void Close();
+  // Called once a close is certain: when Close runs, or when the engine sees a close request
+  // waiting while a long frame runs (the watchdog starts counting then).
+  void SetCloseWatcher(std::function<void()> watcher) { closeWatcher_ = std::move(watcher); }
+  void NoteCloseRequest() {
+    if (closeWatcher_) closeWatcher_();
+  }
 
   IGameEngine* Engine() { return engine_.get(); }
   CInput& Input() { return input_; }
@@ -61,6 +67,7 @@ class CMainWindow : public CGameApplication, public CGameWindow {
   bool screenSaver_ = false;
   PixelPoint firstMouse_;
   bool destroyPosted_ = false;
+  std::function<void()> closeWatcher_;
 };
 
 }  // namespace sorbeth

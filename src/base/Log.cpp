@@ -1,6 +1,7 @@
 #include "base/Log.h"
 
 #include <cstdarg>
+#include <thread>
 
 namespace sorbeth {
 
@@ -11,11 +12,14 @@ CLog& CLog::Instance() {
 
 bool CLog::OpenFile(const std::string& path) {
   CloseFile();
-  file_ = std::fopen(path.c_str(), "w");
+  FILE* opened = std::fopen(path.c_str(), "w");
+  std::lock_guard<std::mutex> lock(fileMutex_);
+  file_ = opened;
   return file_ == nullptr;
 }
 
 void CLog::CloseFile() {
+  std::lock_guard<std::mutex> lock(fileMutex_);
   if (file_) std::fclose(file_);
   file_ = nullptr;
 }
@@ -77,6 +81,27 @@ void CLog::Write(int level, std::string_view text) {
   if (file_) {
     std::fwrite(line.data(), 1, line.size(), file_);
     std::fflush(file_);
+  }
+}
+
+void CLog::WriteFromAnyThread(int level, std::string_view text) {
+  if (!Enabled(level)) return;
+  std::string line(text);
+  line.push_back('\n');
+  std::lock_guard<std::mutex> lock(fileMutex_);
+  if (mode_ == 1) WriteWithoutWaiting(console_ ? console_ : stdout, line);
+  if ((mode_ == 1 || mode_ == 2) && file_) WriteWithoutWaiting(file_, line);
+}
+
+void WriteWithoutWaiting(FILE* stream, std::string_view text) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (ftrylockfile(stream) == 0) {
+      fwrite_unlocked(text.data(), 1, text.size(), stream);
+      fflush_unlocked(stream);
+      funlockfile(stream);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 

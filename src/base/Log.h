@@ -8,8 +8,10 @@
 // to UTF-8 first. Wrap a string that already is UTF-8 in Utf8Text to pass it unchanged.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -56,6 +58,10 @@ class CLog {
   // printf-style formatting into the 10240-byte buffer, then Write.
   void Format(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+  // Writes one line from a thread other than the engine's (the watchdog): to the console of mode
+  // 1 and the log file only, not indented, not to the debug link or the observer.
+  void WriteFromAnyThread(int level, std::string_view text);
+
   // Mode 2: the text collected since the last call; the debug link sends it once per frame.
   std::string TakeOutgoing();
 
@@ -63,8 +69,10 @@ class CLog {
   void Reset();
 
  private:
-  int mode_ = 0;
-  int level_ = 0;
+  // Read by WriteFromAnyThread on another thread.
+  std::atomic<int> mode_{0};
+  std::atomic<int> level_{0};
+  std::mutex fileMutex_;  // held by the other thread's write and by opening and closing the file
   TextEncoding encoding_ = kShiftJis;
   std::function<int()> depth_;
   std::function<void(const std::string&)> observer_;
@@ -72,6 +80,11 @@ class CLog {
   FILE* file_ = nullptr;
   std::string outgoing_;
 };
+
+// Writes and flushes `text` to `stream` from any thread, unless the stream stays held by another
+// thread (blocked on a full pipe, say) for more than a moment: then nothing is written, and the
+// caller does not hang.
+void WriteWithoutWaiting(FILE* stream, std::string_view text);
 
 // A string that already is UTF-8 (engine text, paths of this machine): passed to the log unchanged.
 struct Utf8Text {
