@@ -61,7 +61,6 @@ void CMainWindow::Close() {
   // The window is destroyed once, however many reasons to close arrive.
   if (destroyPosted_) return;
   destroyPosted_ = true;
-  NoteCloseRequest();
   PostMessage(WindowEventType::kDestroy);
 }
 

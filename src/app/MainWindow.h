@@ -40,8 +40,8 @@ class CMainWindow : public CGameApplication, public CGameWindow {
   void ToggleFullScreen() override;
   // Asks the window to close (as its close box does): the engine's quit step, then the loop ends.
   void Close();
-  // Called once a close is certain: when Close runs, or when the engine sees a close request
-  // waiting while a long frame runs (the watchdog starts counting then).
+  // Called when the engine, inside a frame that runs long, sees a close request waiting: the
+  // watchdog counts from then. (A close handled between frames needs no watch.)
   void SetCloseWatcher(std::function<void()> watcher) { closeWatcher_ = std::move(watcher); }
   void NoteCloseRequest() {
     if (closeWatcher_) closeWatcher_();

@@ -14,10 +14,11 @@
 // saveg.dat, the automatic save) are not written; a save being written at that moment is not
 // torn, because saves go to a temporary file that is renamed over the old one (file/AtomicFile.h).
 //
-// The close box reaches the watchdog when the engine thread sees it: every frame, every few
-// thousand commands of a long frame, and every few milliseconds of a long Lua script. Inside a
-// single step that sees nothing (a C function that never returns) only -timeout applies; a
-// desktop offers to end a window that stops answering.
+// The close box reaches the watchdog when the engine thread sees it inside a frame that runs long
+// (after a second: every few thousand commands, and every few milliseconds of a Lua script); a
+// close handled between frames needs no watch. Inside a single step that looks at nothing (a C
+// function that never returns) only -timeout applies: the window system cannot be polled from
+// another thread, and a desktop offers to end a window that stops answering.
 #pragma once
 
 #include <chrono>
@@ -34,7 +35,7 @@ namespace sorbeth {
 
 // How long a run may take to end by itself after its limit.
 struct CWatchdogGraces {
-  std::chrono::milliseconds timeout{500};
+  std::chrono::milliseconds timeout{700};
   std::chrono::milliseconds close{800};
 };
 

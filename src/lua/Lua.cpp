@@ -100,6 +100,8 @@ class CLua::CRun {
       // Garbage left by a script stopped at the memory limit would make the next one fail at
       // once. Collecting may run finalizers (Lua code), so it runs protected.
       if (lua_.memoryRefused_) {
+        // The call itself needs a little memory, and the state is at its limit.
+        lua_.collecting_ = true;
         lua_cpcall(
             lua_.state_,
             [](lua_State* L) {
@@ -107,6 +109,7 @@ class CLua::CRun {
               return 0;
             },
             nullptr);
+        lua_.collecting_ = false;
       }
       lua_.host_.ScriptEnded();
     }
@@ -400,7 +403,7 @@ void* CLua::Allocate(void* self, void* block, size_t oldSize, size_t newSize) {
     return nullptr;
   }
   // Only growth is refused (Lua requires shrinking to succeed), and only while a script runs.
-  if (newSize > oldSize && lua.runDepth_ > 0 &&
+  if (newSize > oldSize && lua.runDepth_ > 0 && !lua.collecting_ &&
       lua.memoryUsed_ - oldSize + newSize > lua.limits_.memoryBytes) {
     lua.memoryRefused_ = true;
     return nullptr;

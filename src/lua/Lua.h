@@ -89,6 +89,7 @@ class CLua {
   // calls never fail.
   int runDepth_ = 0;
   bool memoryRefused_ = false;
+  bool collecting_ = false;  // giving back what a stopped script held: no limit
   std::string stopMessage_;  // why the running script is being stopped (game text)
   std::chrono::steady_clock::time_point runStart_;
   std::chrono::steady_clock::time_point lastWatch_;

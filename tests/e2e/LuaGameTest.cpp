@@ -58,7 +58,7 @@ TEST(LuaGame, EndlessBlocksAtLoadAreStoppedAndTheGamePlaysOn) {
 }
 
 // No hook runs inside one C function: a pattern match that takes hours is ended by the watchdog
-// half a second after -timeout, with the long-frame line naming the command and the script.
+// 0.7 s after -timeout, with the long-frame line naming the command and the script.
 TEST(LuaGame, AScriptStuckInsideOneCFunctionIsEndedByTheWatchdog) {
   CE2eGame game(GameOf("",
                        "[lua]\n"
@@ -74,7 +74,7 @@ TEST(LuaGame, AScriptStuckInsideOneCFunctionIsEndedByTheWatchdog) {
   GameRun run = game.Run({"-log", log, "-loglevel", "1", "-timeout", "1"});
   const auto took = Clock::now() - start;
   EXPECT_EQ(run.status, 3) << run.output;
-  EXPECT_GE(took, std::chrono::milliseconds(1400));
+  EXPECT_GE(took, std::chrono::milliseconds(1600));
   EXPECT_LT(took, std::chrono::seconds(4));  // a loaded machine starts the process slowly
   EXPECT_NE(run.output.find("-timeout"), std::string::npos) << run.output;
   EXPECT_NE(ReadFileBytes(log).find(
