@@ -13,6 +13,7 @@
 #include "app/ScreenSaver.h"
 #include "app/SorbethGameEngine.h"
 #include "app/StartChecks.h"
+#include "app/Watchdog.h"
 #include "base/DynamicVariables.h"
 #include "base/Log.h"
 #include "file/ArchiveTable.h"
@@ -190,6 +191,9 @@ int RunApplication(int argc, char** argv) {
       options, WritePngFile, [](const std::string& line) { CLog::Instance().Write(1, line); });
   // Kept to ask, after the run, whether the real-time limit of -timeout ended it.
   const auto* headless = dynamic_cast<const CHeadlessWindow*>(platform.get());
+  // Ends the run if the main loop cannot, at -timeout or after the window closes.
+  CWatchdog watchdog;
+  if (headless && options.TimeoutSeconds() > 0) watchdog.SetTimeout(options.TimeoutSeconds());
 
   switch (DecideScreenSaver(config.GetBool("ini.ScreenSaver"), args)) {
     case ScreenSaverAction::kShutDown:
@@ -232,8 +236,10 @@ int RunApplication(int argc, char** argv) {
           w, fsr, rendererSwitch, options.Headless() ? SoundOutput::kSilent : SoundOutput::kDevice,
           engineError);
       game = made.get();
+      if (made) watchdog.Watch(&made->Engine().Place());
       return made;
     });
+    window.SetCloseWatcher([&watchdog] { watchdog.CloseRequested(); });
     if (save.fallback) {
       Log(3, "save folder %s", Utf8Text{save.path});
     }
@@ -248,11 +254,13 @@ int RunApplication(int argc, char** argv) {
                                        MessageBoxIcon::kError);
     } else {
       window.Run();
+      watchdog.Disarm();
       if (headless && headless->TimedOut()) {
         std::fprintf(stderr, "sorbeth: stopped by -timeout after %d s\n", options.TimeoutSeconds());
         status = kHeadlessExitTimedOut;
       }
     }
+    watchdog.Disarm();  // the engine, whose place it reads, goes with the window
     if (game && !options.DumpVarsPath().empty() &&
         DumpVariables(game->Engine().Variables(), game->Engine().Encoding(),
                       options.DumpVarsPath())) {

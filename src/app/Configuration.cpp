@@ -42,6 +42,9 @@ constexpr ConfigurationKey kKeys[] = {
     {"MAX_CALL_DEPTH", "ini.MaxCallDepth", KeyType::kInt, 10000, ""},
     {"VARIABLE_MAX_SIZE", "ini.VariableMaxSize", KeyType::kInt, 64 * 1024 * 1024, ""},
     {"LOG_MAX_SIZE", "ini.LogMaxSize", KeyType::kInt, 64 * 1024 * 1024, ""},
+    // Bounds of one Lua script run (see lua/Lua.h).
+    {"LUA_TIME_LIMIT", "ini.LuaTimeLimit", KeyType::kInt, 10000, ""},
+    {"LUA_MEMORY_LIMIT", "ini.LuaMemoryLimit", KeyType::kInt, 512 * 1024 * 1024, ""},
 };
 
 }  // namespace

@@ -40,6 +40,12 @@ class CMainWindow : public CGameApplication, public CGameWindow {
   void ToggleFullScreen() override;
   // Asks the window to close (as its close box does): the engine's quit step, then the loop ends.
   void Close();
+  // Called when the engine, inside a frame that runs long, sees a close request waiting: the
+  // watchdog counts from then. (A close handled between frames needs no watch.)
+  void SetCloseWatcher(std::function<void()> watcher) { closeWatcher_ = std::move(watcher); }
+  void NoteCloseRequest() {
+    if (closeWatcher_) closeWatcher_();
+  }
 
   IGameEngine* Engine() { return engine_.get(); }
   CInput& Input() { return input_; }
@@ -61,6 +67,7 @@ class CMainWindow : public CGameApplication, public CGameWindow {
   bool screenSaver_ = false;
   PixelPoint firstMouse_;
   bool destroyPosted_ = false;
+  std::function<void()> closeWatcher_;
 };
 
 }  // namespace sorbeth

@@ -34,7 +34,11 @@ class CSorbethGameEngine::CHost : public IEngineHost {
   void ToggleFullScreen() override { window_.ToggleFullScreen(); }
   bool IsFullScreen() override { return window_.IsFullScreen(); }
   void OpenBrowser(const std::string& url) override { window_.Platform().OpenAddress(url); }
-  bool IsCloseRequested() override { return window_.Platform().IsCloseRequested(); }
+  bool IsCloseRequested() override {
+    if (!window_.Platform().IsCloseRequested()) return false;
+    window_.NoteCloseRequest();
+    return true;
+  }
 
  private:
   CMainWindow& window_;

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <thread>
 
 namespace sorbeth {
 
@@ -12,13 +13,16 @@ CLog& CLog::Instance() {
 
 bool CLog::OpenFile(const std::string& path) {
   CloseFile();
-  file_ = std::fopen(path.c_str(), "w");
+  FILE* opened = std::fopen(path.c_str(), "w");
+  std::lock_guard<std::mutex> lock(fileMutex_);
+  file_ = opened;
   path_ = path;
   fileBytes_ = 0;
   return file_ == nullptr;
 }
 
 void CLog::CloseFile() {
+  std::lock_guard<std::mutex> lock(fileMutex_);
   if (file_) std::fclose(file_);
   file_ = nullptr;
 }
@@ -158,13 +162,39 @@ void CLog::RotateFile() {
   CloseFile();
   const std::string old = path_ + ".1";
   std::rename(path_.c_str(), old.c_str());
-  file_ = std::fopen(path_.c_str(), "w");
+  FILE* opened = std::fopen(path_.c_str(), "w");
+  {
+    // The watchdog's thread may write to the file: it reads file_ under this lock.
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    file_ = opened;
+  }
   fileBytes_ = 0;
   if (!file_) return;
   const std::string note = "the log file passed " + std::to_string(maxSize_) +
                            " bytes (LOG_MAX_SIZE): the lines before this one are in " + old + "\n";
   fileBytes_ += note.size();
   std::fwrite(note.data(), 1, note.size(), file_);
+}
+
+void CLog::WriteFromAnyThread(int level, std::string_view text) {
+  if (!Enabled(level)) return;
+  std::string line(text);
+  line.push_back('\n');
+  std::lock_guard<std::mutex> lock(fileMutex_);
+  if (mode_ == 1) WriteWithoutWaiting(console_ ? console_ : stdout, line);
+  if ((mode_ == 1 || mode_ == 2) && file_) WriteWithoutWaiting(file_, line);
+}
+
+void WriteWithoutWaiting(FILE* stream, std::string_view text) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (ftrylockfile(stream) == 0) {
+      fwrite_unlocked(text.data(), 1, text.size(), stream);
+      fflush_unlocked(stream);
+      funlockfile(stream);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 std::string CLog::TakeOutgoing() {

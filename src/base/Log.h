@@ -14,8 +14,10 @@
 // again, the others stop with one line saying so.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -68,6 +70,10 @@ class CLog {
   // printf-style formatting into the 10240-byte buffer, then Write.
   void Format(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+  // Writes one line from a thread other than the engine's (the watchdog): to the console of mode
+  // 1 and the log file only, not indented, not to the debug link or the observer.
+  void WriteFromAnyThread(int level, std::string_view text);
+
   // Mode 2: the text collected since the last call; the debug link sends it once per frame.
   std::string TakeOutgoing();
 
@@ -81,8 +87,10 @@ class CLog {
   // Renames the full log file to "<path>.1" and starts the file again with a line saying so.
   void RotateFile();
 
-  int mode_ = 0;
-  int level_ = 0;
+  // Read by WriteFromAnyThread on another thread.
+  std::atomic<int> mode_{0};
+  std::atomic<int> level_{0};
+  std::mutex fileMutex_;  // held by the other thread's write and by opening and closing the file
   TextEncoding encoding_ = kShiftJis;
   std::function<int()> depth_;
   std::function<void(const std::string&)> observer_;
@@ -102,6 +110,10 @@ std::string LogIndent(int depth);
 // `text` with its control characters (C0 but tab and line feed, DEL, and the UTF-8 encoded C1
 // range) written as "\xHH" (C0, DEL) or "\u00HH" (C1), for a terminal or console.
 std::string EscapeControls(std::string_view text);
+// Writes and flushes `text` to `stream` from any thread, unless the stream stays held by another
+// thread (blocked on a full pipe, say) for more than a moment: then nothing is written, and the
+// caller does not hang.
+void WriteWithoutWaiting(FILE* stream, std::string_view text);
 
 // A string that already is UTF-8 (engine text, paths of this machine): passed to the log unchanged.
 struct Utf8Text {

@@ -116,6 +116,10 @@ bool CSorbeth::TakePointerEvent(bool click) {
 }
 
 bool CSorbeth::Boot() {
+  // Loading the boot file runs its Lua blocks: the watch over long frames counts from here.
+  frameStart_ = std::chrono::steady_clock::now();
+  longFrameReported_ = false;
+  place_.BeginFrame();
   encoding_ = setup_.encoding;
   variables_->SetEncoding(encoding_);
   scripts_.SetEncoding(encoding_);

@@ -23,6 +23,7 @@
 #include "engine/EngineQueries.h"
 #include "engine/EngineState.h"
 #include "engine/KeyConfig.h"
+#include "engine/RunningPlace.h"
 #include "engine/TagRegistry.h"
 #include "engine/WaitRules.h"
 #include "script/ScriptCache.h"
@@ -208,6 +209,12 @@ class CSorbeth {
   CRightClickScript& RightClick() { return rightClick_; }
   CUserRequests& Requests() { return requests_; }
   CLuaHookNames& LuaHookNames() { return luaHooks_; }
+  // Where the interpreter is, for the watchdog on another thread.
+  const CRunningPlace& Place() const { return place_; }
+  // A Lua script runs at `where` ("chunk:line", game text; empty: none runs any more). Reports a
+  // frame that runs too long, naming the script, and says whether the script must stop because
+  // the player closes the window.
+  bool WatchScript(const std::string& where);
   // The message layer that receives text.
   std::string& CurrentMessageLayer() { return currentMessageLayer_; }
   // 0 none, 1 on quit, 2 on quit and at every click wait.
@@ -323,6 +330,7 @@ class CSorbeth {
   bool longFrameReported_ = false;
   // The file and command index of the last command reported for a value too long.
   std::pair<std::string, int> oversizedAt_;
+  CRunningPlace place_;
 };
 
 }  // namespace sorbeth

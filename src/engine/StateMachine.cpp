@@ -28,6 +28,7 @@ void CSorbeth::FrameUpdate(uint32_t now) {
   frameStart_ = std::chrono::steady_clock::now();
   frameCommands_ = 0;
   longFrameReported_ = false;
+  place_.BeginFrame();
 
   std::vector<std::function<void()>> calls;
   calls.swap(deferredCalls_);
@@ -98,6 +99,7 @@ CSorbeth::Step CSorbeth::StepRunning() {
     caret_.inserted.pop_front();
     runningFile_ = caret_.file;
     runningLine_ = command.line;
+    place_.SetCommand(runningFile_, runningLine_, encoding_);
     stop = Execute(std::move(command), false);
   } else {
     const CScriptCache::Commands* commands =
@@ -109,6 +111,7 @@ CSorbeth::Step CSorbeth::StepRunning() {
       ++caret_.index;
       runningFile_ = caret_.file;
       runningLine_ = (*commands)[index].line;
+      place_.SetCommand(runningFile_, runningLine_, encoding_);
       stop = Execute((*commands)[index], false);
     } else {
       if (Return()) {
@@ -129,16 +132,21 @@ bool CSorbeth::WatchLongFrame() {
   const bool closing = setup_.host && setup_.host->IsCloseRequested();
   if ((elapsed >= setup_.longFrame || closing) && !longFrameReported_) {
     longFrameReported_ = true;
+    // The place names the running Lua script too, when one runs.
     Log(1,
-        "%s(%d): "
-        "1フレームの実行が%"
+        "%s1フレームの実行が%"
         "d秒を超えています。待たずに繰り返すスクリプトになっていないか確認してください。",
-        runningFile_, runningLine_,
+        Utf8Text{place_.Read().Prefix()},
         static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count()));
   }
   // Commands still run without a frame boundary; only closing the window ends the frame early,
   // so that the window's close step runs.
   return closing;
+}
+
+bool CSorbeth::WatchScript(const std::string& where) {
+  place_.SetScript(where, encoding_);
+  return !where.empty() && WatchLongFrame();
 }
 
 CSorbeth::Step CSorbeth::StepWaiting() {

@@ -7,9 +7,12 @@
 #include <lua.h>
 #include <lualib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 
+#include "base/DynamicVariables.h"
 #include "base/TextCodec.h"
 
 namespace sorbeth {
@@ -46,7 +49,78 @@ void SetField(lua_State* L, const char* key, lua_Number value) {
   lua_setfield(L, -2, key);
 }
 
+// The host is asked at most this often while a script runs: asking may poll the window.
+constexpr std::chrono::milliseconds kWatchInterval{10};
+// The smallest memory limit taken: the state and its libraries need some to exist at all.
+constexpr size_t kMinimumMemoryBytes = size_t{1} << 20;
+
+// "chunk:line" of the Lua function running at the top of `L`'s stack.
+std::string RunningPosition(lua_State* L) {
+  lua_Debug ar;
+  if (!lua_getstack(L, 0, &ar) || !lua_getinfo(L, "Sl", &ar)) return "?";
+  return std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
+}
+
+// As luaL_newstate's: an error outside any protected call has nowhere to go.
+int Panic(lua_State* L) {
+  const char* message = lua_tostring(L, -1);
+  std::fprintf(stderr, "sorbeth: unprotected error in call to Lua API (%s)\n",
+               message ? message : "?");
+  return 0;
+}
+
 }  // namespace
+
+CLuaLimits CLuaLimits::FromConfiguration() {
+  const CDynamicVariables& config = CDynamicVariables::Instance();
+  CLuaLimits limits;
+  const int milliseconds = config.GetInt("ini.LuaTimeLimit");
+  if (milliseconds > 0) limits.runTime = std::chrono::milliseconds(milliseconds);
+  const int bytes = config.GetInt("ini.LuaMemoryLimit");
+  if (bytes > 0) limits.memoryBytes = static_cast<size_t>(bytes);
+  return limits;
+}
+
+// One script run: the outermost one starts the clock and clears the stop; when it ends, the hook
+// is reset, memory refused during the run is given back, and the host hears that no script runs.
+class CLua::CRun {
+ public:
+  CRun(CLua& lua, const std::string& where) : lua_(lua) {
+    if (lua_.runDepth_++ == 0) {
+      lua_.runStart_ = lua_.lastWatch_ = std::chrono::steady_clock::now();
+      lua_.stopMessage_.clear();
+      lua_.memoryRefused_ = false;
+    }
+    // A script started while the game closes runs until the hook's next look, then stops.
+    if (lua_.AskHost(where)) lua_.stopMessage_ = lua_.ClosingText();
+  }
+  ~CRun() {
+    if (lua_.runDepth_ == 1) {
+      lua_sethook(lua_.state_, CountHook, LUA_MASKCOUNT, kHookInstructions);
+      // Garbage left by a script stopped at the memory limit would make the next one fail at
+      // once. Collecting may run finalizers (Lua code), so it runs protected.
+      if (lua_.memoryRefused_) {
+        // The call itself needs a little memory, and the state is at its limit.
+        lua_.collecting_ = true;
+        lua_cpcall(
+            lua_.state_,
+            [](lua_State* L) {
+              lua_gc(L, LUA_GCCOLLECT, 0);
+              return 0;
+            },
+            nullptr);
+        lua_.collecting_ = false;
+      }
+      lua_.host_.ScriptEnded();
+    }
+    --lua_.runDepth_;
+  }
+  CRun(const CRun&) = delete;
+  CRun& operator=(const CRun&) = delete;
+
+ private:
+  CLua& lua_;
+};
 
 // The methods of "CLua". Each is a lua_CFunction reached through Call, which finds the object,
 // keeps C++ exceptions inside, and turns one into a Lua error of the running call.
@@ -291,9 +365,13 @@ class CLua::CMethods {
   }
 };
 
-CLua::CLua(ILuaHost& host) : host_(host) {
-  state_ = luaL_newstate();
+CLua::CLua(ILuaHost& host, CLuaLimits limits) : host_(host), limits_(limits) {
+  if (limits_.memoryBytes < kMinimumMemoryBytes) limits_.memoryBytes = kMinimumMemoryBytes;
+  state_ = lua_newstate(Allocate, this);
   if (!state_) throw std::bad_alloc();
+  lua_atpanic(state_, Panic);
+  // Coroutines inherit the hook of the thread that makes them.
+  lua_sethook(state_, CountHook, LUA_MASKCOUNT, kHookInstructions);
   luaL_openlibs(state_);
   CMethods::Register(state_);
   // The one object of the class, kept in the registry and handed to every call.
@@ -317,9 +395,78 @@ void CLua::PushSelf() {
   lua_rawgeti(state_, LUA_REGISTRYINDEX, selfRef_);
 }
 
+void* CLua::Allocate(void* self, void* block, size_t oldSize, size_t newSize) {
+  CLua& lua = *static_cast<CLua*>(self);
+  if (newSize == 0) {
+    std::free(block);
+    lua.memoryUsed_ -= oldSize;
+    return nullptr;
+  }
+  // Only growth is refused (Lua requires shrinking to succeed), and only while a script runs.
+  if (newSize > oldSize && lua.runDepth_ > 0 && !lua.collecting_ &&
+      lua.memoryUsed_ - oldSize + newSize > lua.limits_.memoryBytes) {
+    lua.memoryRefused_ = true;
+    return nullptr;
+  }
+  void* grown = std::realloc(block, newSize);
+  if (!grown) return nullptr;
+  lua.memoryUsed_ = lua.memoryUsed_ - oldSize + newSize;
+  return grown;
+}
+
+void CLua::CountHook(lua_State* L, lua_Debug*) {
+  void* self = nullptr;
+  lua_getallocf(L, &self);
+  static_cast<CLua*>(self)->Watch(L);
+}
+
+void CLua::Watch(lua_State* L) {
+  if (runDepth_ > 0 && stopMessage_.empty()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - runStart_ >= limits_.runTime) {
+      stopMessage_ = Utf8ToGameText("Luaの実行が上限の" + std::to_string(limits_.runTime.count()) +
+                                        "ミリ秒を超えたため中断しました。",
+                                    host_.Encoding());
+    } else if (now - lastWatch_ >= kWatchInterval) {
+      lastWatch_ = now;
+      if (AskHost(RunningPosition(L))) stopMessage_ = ClosingText();
+    }
+  }
+  if (runDepth_ == 0 || stopMessage_.empty()) {
+    // A coroutine stopped by an earlier run may still look at every instruction.
+    if (lua_gethookcount(L) != kHookInstructions) {
+      lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookInstructions);
+    }
+    return;
+  }
+  // From now on every instruction raises the error, so that a pcall inside the script cannot
+  // catch it and carry on: the next instruction outside that pcall fails again.
+  lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
+  const std::string message = RunningPosition(L) + ": " + stopMessage_;
+  lua_pushlstring(L, message.data(), message.size());
+  lua_error(L);
+}
+
+bool CLua::AskHost(const std::string& where) {
+  try {
+    return host_.WatchScript(where);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string CLua::ClosingText() {
+  return Utf8ToGameText("ゲームが終了するためLuaの実行を中断しました。", host_.Encoding());
+}
+
 bool CLua::TakeError(int status) {
   if (status == 0) return false;
-  if (lua_isstring(state_, -1)) {
+  if (status == LUA_ERRMEM && memoryRefused_) {
+    lastError_ =
+        Utf8ToGameText("Luaのメモリー使用量が上限の" + std::to_string(limits_.memoryBytes) +
+                           "バイトを超えたため中断しました。",
+                       host_.Encoding());
+  } else if (lua_isstring(state_, -1)) {
     lastError_ = ToString(state_, -1);
   } else if (status == LUA_ERRMEM) {
     lastError_ = "not enough memory";
@@ -335,6 +482,7 @@ bool CLua::RunChunk(std::string_view text, const std::string& chunkName, int fir
   std::string chunk(firstLine > 1 ? static_cast<size_t>(firstLine - 1) : 0, '\n');
   chunk.append(text);
   const std::string name = "=" + chunkName;
+  CRun run(*this, chunkName + ":" + std::to_string(firstLine));
   int status = luaL_loadbuffer(state_, chunk.data(), chunk.size(), name.c_str());
   if (status == 0) status = lua_pcall(state_, 0, 0, 0);
   const bool failed = TakeError(status);
@@ -345,6 +493,15 @@ bool CLua::RunChunk(std::string_view text, const std::string& chunkName, int fir
 bool CLua::CallFunction(const std::string& name, const CScriptBlock::Attributes& attributes) {
   const int top = lua_gettop(state_);
   lua_getfield(state_, LUA_GLOBALSINDEX, name.c_str());
+  // Where the function was defined names the script until the hook sees a line inside it.
+  std::string where = name;
+  if (lua_isfunction(state_, -1)) {
+    lua_Debug ar;
+    lua_pushvalue(state_, -1);
+    if (lua_getinfo(state_, ">S", &ar)) {
+      where = std::string(ar.short_src) + ":" + std::to_string(ar.linedefined);
+    }
+  }
   PushSelf();
   int arguments = 1;
   if (!attributes.empty()) {
@@ -356,6 +513,7 @@ bool CLua::CallFunction(const std::string& name, const CScriptBlock::Attributes&
     }
     arguments = 2;
   }
+  CRun run(*this, where);
   const bool failed = TakeError(lua_pcall(state_, arguments, 0, 0));
   lua_settop(state_, top);
   return failed;

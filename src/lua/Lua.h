@@ -10,8 +10,16 @@
 // last error text and returns nil (an empty table where it returns a table). Lua errors and C++
 // exceptions never leave the bridge: every call runs protected and reports failure with true and
 // the last error text.
+//
+// A script is bounded: every few thousand Lua instructions a count hook checks how long the
+// outermost call has run and asks the host whether to stop (the window closes); the allocator
+// refuses memory past a limit. Either stop is an ordinary Lua error of the running call, so the
+// scenario goes on. A script stuck inside one C function (a pattern match, say) sees no hook;
+// the application's watchdog covers that.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,13 +27,26 @@
 #include "script/ScriptBlock.h"
 
 struct lua_State;
+struct lua_Debug;
 
 namespace sorbeth {
 
+// The bounds of one script run (the outermost call and everything it calls).
+struct CLuaLimits {
+  std::chrono::milliseconds runTime{10000};
+  size_t memoryBytes = size_t{512} << 20;
+  // ini.LuaTimeLimit (milliseconds) and ini.LuaMemoryLimit (bytes); values of 0 or less keep the
+  // defaults.
+  static CLuaLimits FromConfiguration();
+};
+
 class CLua {
  public:
+  // Instructions between two looks of the count hook.
+  static constexpr int kHookInstructions = 10000;
+
   // `host` must outlive the object.
-  explicit CLua(ILuaHost& host);
+  explicit CLua(ILuaHost& host, CLuaLimits limits = {});
   ~CLua();
   CLua(const CLua&) = delete;
   CLua& operator=(const CLua&) = delete;
@@ -43,17 +64,35 @@ class CLua {
   const std::string& GetLastError() const { return lastError_; }
   // The raw state, for the bridge's own tests.
   lua_State* State() const { return state_; }
+  // Bytes the state holds now.
+  size_t MemoryUsed() const { return memoryUsed_; }
 
  private:
   class CMethods;
+  class CRun;
   void Fail(const char* method);
   bool TakeError(int status);
   void PushSelf();
+  static void* Allocate(void* self, void* block, size_t oldSize, size_t newSize);
+  static void CountHook(lua_State* L, lua_Debug* ar);
+  void Watch(lua_State* L);
+  bool AskHost(const std::string& where);
+  std::string ClosingText();
 
   std::string lastError_;
   lua_State* state_ = nullptr;
   ILuaHost& host_;
   int selfRef_ = 0;
+  CLuaLimits limits_;
+  size_t memoryUsed_ = 0;
+  // Set while a script runs: limits apply only then, so that the bridge's own pushes between
+  // calls never fail.
+  int runDepth_ = 0;
+  bool memoryRefused_ = false;
+  bool collecting_ = false;  // giving back what a stopped script held: no limit
+  std::string stopMessage_;  // why the running script is being stopped (game text)
+  std::chrono::steady_clock::time_point runStart_;
+  std::chrono::steady_clock::time_point lastWatch_;
 };
 
 }  // namespace sorbeth

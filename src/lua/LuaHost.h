@@ -58,6 +58,11 @@ class ILuaHost {
   virtual bool QueryKey(LuaKeyQuery query, int key) = 0;
   // The pointer in logical screen pixels.
   virtual void GetMousePoint(int& x, int& y) = 0;
+  // Asked when a script starts and now and then while it runs; `where` is its "chunk:line" (game
+  // text). True when it must stop at once because the game is closing.
+  virtual bool WatchScript(const std::string& where) = 0;
+  // The outermost script returned.
+  virtual void ScriptEnded() = 0;
 };
 
 }  // namespace sorbeth

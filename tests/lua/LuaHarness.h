@@ -2,6 +2,7 @@
 // a fake desktop, on a game in a temporary folder.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -38,10 +39,14 @@ class CFakeDesktop : public IInputSource {
 
 class CLuaHarness : public CGameFolderFixture {
  public:
-  explicit CLuaHarness(const Files& files)
-      : CGameFolderFixture(files, "CHARSET=UTF-8\nDEBUG_MODE=1\nDEBUG_LEVEL=3\n") {
+  // `settings` adds lines to the WINDOWS section of system.ini; `setup` adjusts the engine's.
+  explicit CLuaHarness(const Files& files, const std::string& settings = "",
+                       const std::function<void(CEngineSetup&)>& setup = nullptr)
+      : CGameFolderFixture(files, "CHARSET=UTF-8\nDEBUG_MODE=1\nDEBUG_LEVEL=3\n" + settings) {
     input.SetSource(&desktop);
-    engine = std::make_unique<CSorbeth>(CEngineSetup::FromConfiguration(&host));
+    CEngineSetup engineSetup = CEngineSetup::FromConfiguration(&host);
+    if (setup) setup(engineSetup);
+    engine = std::make_unique<CSorbeth>(engineSetup);
     engine->AddModule(std::make_unique<CEngineTagsModule>());
     engine->AddModule(std::make_unique<CTweenModule>());
     engine->AddModule(std::make_unique<CLuaModule>(&input));

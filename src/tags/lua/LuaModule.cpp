@@ -14,7 +14,7 @@ CLuaModule::~CLuaModule() {
 
 void CLuaModule::RegisterTags(CSorbeth& engine) {
   engine_ = &engine;
-  lua_ = std::make_unique<CLua>(*this);
+  lua_ = std::make_unique<CLua>(*this, CLuaLimits::FromConfiguration());
   engine.Scripts().SetLuaRunner(
       [this](const std::string& chunk, const std::string& file, int firstLine, std::string& error) {
         if (!lua_->RunChunk(chunk, file, firstLine)) return false;
@@ -159,6 +159,14 @@ void CLuaModule::GetMousePoint(int& x, int& y) {
   const PixelPoint point = input_->LogicalPointer();
   x = point.x;
   y = point.y;
+}
+
+bool CLuaModule::WatchScript(const std::string& where) {
+  return engine_->WatchScript(where);
+}
+
+void CLuaModule::ScriptEnded() {
+  engine_->WatchScript(std::string());
 }
 
 }  // namespace sorbeth

@@ -1,7 +1,8 @@
 // The Lua bridge as an engine module: it owns the Lua state (kept across `reset`; only the hook
 // names start over, and those live in the engine), runs the Lua blocks of scenario files as they
-// are loaded, calls the frame and click-wait hooks for the state machine, registers `calllua` and
-// `callnative`, and answers the bridge's questions about the interpreter.
+// are loaded (within the limits of ini.LuaTimeLimit and ini.LuaMemoryLimit), calls the frame and
+// click-wait hooks for the state machine, registers `calllua` and `callnative`, and answers the
+// bridge's questions about the interpreter.
 #pragma once
 
 #include <memory>
@@ -44,6 +45,8 @@ class CLuaModule : public IEngineModule, public ILuaHooks, public ILuaHost {
   void SetHook(LuaHook hook, const std::string& function) override;
   bool QueryKey(LuaKeyQuery query, int key) override;
   void GetMousePoint(int& x, int& y) override;
+  bool WatchScript(const std::string& where) override;
+  void ScriptEnded() override;
 
  private:
   bool CallLua(CScriptBlock& command, bool replaying);
