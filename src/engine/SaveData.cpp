@@ -127,7 +127,7 @@ bool CSaveData::LoadBytes(std::string_view bytes, char expectedKind) {
   // whole is refused, and the game goes on as it stood.
   std::string_view data;
   if (FindChecksum(bytes.substr(kHeaderSize), data) == Checksum::kBad) {
-    refusal_ = "damaged (the checksum does not match)";
+    refusal_ = "damaged: the checksum does not match";
     return true;
   }
   CRecordStream record;
@@ -149,7 +149,7 @@ bool CSaveData::LoadBytes(std::string_view bytes, char expectedKind) {
       break;
   }
   if (damaged) {
-    refusal_ = "damaged (cut short or its data does not decode)";
+    refusal_ = "damaged: cut short, or data that does not decode whole or is beyond the limits";
     return true;
   }
   version_ = version;

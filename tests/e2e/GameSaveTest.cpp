@@ -191,7 +191,7 @@ TEST(GameSave, FindingsTheDemoRefusesItsSaveCutShortAndStillSaves) {
   GameRun run = LoadDemoSave("truncated-772.dat", log);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.Var("refused"), "1");
-  EXPECT_NE(log.find("[load file=\"demo.dat\"] セーブデータを読み込めませんでした。(damaged"),
+  EXPECT_NE(log.find("[load file=\"demo.dat\"] セーブデータを読み込めませんでした。(damaged:"),
             std::string::npos)
       << log;
 }
@@ -202,7 +202,7 @@ TEST(GameSave, FindingsTheDemoRefusesASaveWithALayerIdOf60000Parts) {
   GameRun run = LoadDemoSave("crafted-deep-id.dat", log);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.Var("refused"), "1");
-  EXPECT_NE(log.find("[load file=\"demo.dat\"] セーブデータを読み込めませんでした。(damaged"),
+  EXPECT_NE(log.find("[load file=\"demo.dat\"] セーブデータを読み込めませんでした。(damaged:"),
             std::string::npos)
       << log;
 }
