@@ -58,11 +58,12 @@ fi
 testdata=$(shared_testdata)
 found=0
 for name in "${targets[@]}"; do
-  corpus=$build/corpus/$name
-  crashes=fuzz/crashes/$name
+  # Absolute paths: a target may change its working folder (the scenario runner does).
+  corpus=$PWD/$build/corpus/$name
+  crashes=$PWD/fuzz/crashes/$name
   log=$build/logs/$name.log
   mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
-  seeds=(fuzz/seeds/"$name")
+  seeds=("$PWD/fuzz/seeds/$name")
   while read -r owner folder; do
     if [ "$owner" = "$name" ] && [ -n "$testdata" ] && [ -d "$testdata/$folder" ]; then
       seeds+=("$testdata/$folder")
@@ -70,7 +71,7 @@ for name in "${targets[@]}"; do
   done < <(grep -v '^#' fuzz/testdata.txt)
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=65536
            -print_final_stats=1 -artifact_prefix="$crashes/")
-  if [ -f "fuzz/dict/$name.dict" ]; then options+=(-dict="fuzz/dict/$name.dict"); fi
+  if [ -f "fuzz/dict/$name.dict" ]; then options+=(-dict="$PWD/fuzz/dict/$name.dict"); fi
   before=$(find "$crashes" -type f | wc -l)
   set +e
   "$build/fuzz/fuzz_$name" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1

@@ -8,6 +8,8 @@
 #include <memory>
 #include <unordered_set>
 
+#include "base/LittleEndian.h"
+
 namespace sorbeth {
 
 namespace {
@@ -28,11 +30,6 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
   return table;
 }
 constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
-
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 uint32_t PageChecksum(const uint8_t* page, size_t size) {
   uint32_t crc = 0;
@@ -102,13 +99,13 @@ bool ReadOggPage(std::string_view bytes, size_t offset, COggPage& page) {
   size_t body = 0;
   for (size_t i = 0; i < segments; ++i) body += p[kPageHeaderBytes + i];
   const size_t size = kPageHeaderBytes + segments + body;
-  if (available < size || PageChecksum(p, size) != Le32(p + 22)) return false;
+  if (available < size || PageChecksum(p, size) != ReadLe32(p + 22)) return false;
   page.size = size;
   page.continued = p[5] & kContinued;
   page.first = p[5] & kFirst;
   page.last = p[5] & kLast;
-  page.serial = Le32(p + 14);
-  page.sequence = Le32(p + 18);
+  page.serial = ReadLe32(p + 14);
+  page.sequence = ReadLe32(p + 18);
   page.endsInPacket = segments > 0 && p[kPageHeaderBytes + segments - 1] == 255;
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/LittleEndian.h"
 #include "platform/SoundFormat.h"
 
 namespace sorbeth {
@@ -23,15 +24,6 @@ constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80
 constexpr int kConvertedBits = 16;
 constexpr int kSamplesPerConversion = 4096;
 
-uint16_t Le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 int32_t Signed24(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) << 8) >> 8;
 }
@@ -44,14 +36,14 @@ int32_t Signed24(const uint8_t* p) {
 int16_t ToSample16(const uint8_t* p, int sampleBytes, bool isFloat) {
   int64_t value;
   if (isFloat) {
-    const float f = std::bit_cast<float>(Le32(p));  // a little-endian IEEE single
+    const float f = std::bit_cast<float>(ReadLe32(p));  // a little-endian IEEE single
     if (std::isnan(f)) return 0;
     const double scaled = std::clamp(static_cast<double>(f) * 32768.0, -32768.0, 32767.0);
     value = std::lround(scaled);
   } else if (sampleBytes == 3) {
     value = (int64_t{Signed24(p)} + 128) >> 8;
   } else {
-    value = (int64_t{static_cast<int32_t>(Le32(p))} + 32768) >> 16;
+    value = (int64_t{static_cast<int32_t>(ReadLe32(p))} + 32768) >> 16;
   }
   return static_cast<int16_t>(std::min<int64_t>(value, 32767));
 }
@@ -85,7 +77,7 @@ bool CWave::OpenPart(CFile& file) {
   while (true) {
     uint8_t chunk[8];
     if (position + 8 > size || ReadAt(file, position, chunk, sizeof chunk)) return true;
-    const uint32_t chunkSize = Le32(chunk + 4);
+    const uint32_t chunkSize = ReadLe32(chunk + 4);
     position += 8;
     if (!haveFormat && std::memcmp(chunk, "fmt ", 4) == 0) {
       uint8_t f[kExtensibleFieldsSize];
@@ -93,23 +85,23 @@ bool CWave::OpenPart(CFile& file) {
           ReadAt(file, position, f, kFormatFieldsSize)) {
         return true;
       }
-      int formatTag = Le16(f);
-      channels = Le16(f + 2);
-      const uint32_t sampleRate = Le32(f + 4);
-      const uint32_t averageRate = Le32(f + 8);
-      const int blockAlign = Le16(f + 12);
-      bits = Le16(f + 14);
+      int formatTag = ReadLe16(f);
+      channels = ReadLe16(f + 2);
+      const uint32_t sampleRate = ReadLe32(f + 4);
+      const uint32_t averageRate = ReadLe32(f + 8);
+      const int blockAlign = ReadLe16(f + 12);
+      bits = ReadLe16(f + 14);
       if (formatTag == kExtensibleFormatTag) {
         if (chunkSize < kExtensibleFieldsSize ||
             ReadAt(file, position + kFormatFieldsSize, f + kFormatFieldsSize,
                    kExtensibleFieldsSize - kFormatFieldsSize) ||
-            Le16(f + 16) < kExtensibleFieldsSize - kFormatFieldsSize - 2 ||
+            ReadLe16(f + 16) < kExtensibleFieldsSize - kFormatFieldsSize - 2 ||
             std::memcmp(f + 26, kSubFormatTail, sizeof kSubFormatTail) != 0) {
           return true;
         }
         // The valid bits may be fewer than the container's: the samples are left-justified,
         // so they read as samples of the container's size.
-        formatTag = Le16(f + 24);
+        formatTag = ReadLe16(f + 24);
       }
       const int64_t frameBytes = static_cast<int64_t>(channels) * (bits / 8);
       if (!IsReadFormat(formatTag, bits) || (channels != 1 && channels != 2) ||

@@ -1,0 +1,17 @@
+// Little-endian integers read from outside bytes. The caller has checked that the bytes exist.
+#pragma once
+
+#include <cstdint>
+
+namespace sorbeth {
+
+inline uint16_t ReadLe16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+inline uint32_t ReadLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace sorbeth
