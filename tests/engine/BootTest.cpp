@@ -131,19 +131,22 @@ TEST_F(PersistentFiles, DamagedSystemFilesAreRejectedAndDefaultsStay) {
   EXPECT_EQ(h.Var("s.bgmvol"), "500");
 }
 
-TEST_F(PersistentFiles, TruncatedSystemFileKeepsTheFieldsPastTheCut) {
+TEST_F(PersistentFiles, ATruncatedSystemFileIsRefusedWholeAndTheGameStarts) {
   ASSERT_FALSE(h.Boot());
   CRecordStream record;
   record.Write(1, std::map<std::string, std::string>{{"s.a", "1"}, {"s.b", "2"}});
   h.engine->SaveData().WriteFile("system.dat", record, CSaveData::kKindSystem);
   const std::string full = SystemFile();
-  // Cut inside the value of s.b: s.a is read, s.b keeps its value.
-  WriteFileBytes(h.SaveDir() / "system.dat", full.substr(0, full.size() - 1));
+  // Cut inside the value of s.b, before the 12-byte checksum that ends the file: nothing of the
+  // file is read, and the variables keep what they held.
+  constexpr size_t kChecksumSize = 12;
+  WriteFileBytes(h.SaveDir() / "system.dat", full.substr(0, full.size() - kChecksumSize - 1));
   h.Start();
+  h.engine->Variables().SetString("s.a", "before");
   h.engine->Variables().SetString("s.b", "before");
   ASSERT_FALSE(h.Boot());
-  EXPECT_EQ(h.Var("s.a"), "1");
-  EXPECT_NE(h.Var("s.b"), "2");
+  EXPECT_EQ(h.Var("s.a"), "before");
+  EXPECT_EQ(h.Var("s.b"), "before");
   for (size_t cut = 0; cut < full.size(); ++cut) {
     WriteFileBytes(h.SaveDir() / "system.dat", full.substr(0, cut));
     h.Start();
