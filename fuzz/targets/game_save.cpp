@@ -8,6 +8,7 @@
 // restoring state; either way the game then runs two frames and saves, and what it saves loads.
 #include <cstdio>
 #include "FuzzInput.h"
+#include "HeadlessDesktop.h"
 
 #include "anim/TweenRegistry.h"
 #include "base/BinaryStream.h"
@@ -33,29 +34,9 @@ using namespace sorbeth;
 
 namespace {
 
-class CNoFonts : public IFontFinder {
- public:
-  bool FindFamily(const std::string&, bool, bool, CInstalledFace&) override { return true; }
-  bool FindJapanese(bool, bool, bool, CInstalledFace&) override { return true; }
-  bool FindForCharacter(char32_t, CInstalledFace&) override { return true; }
-};
-
-class CSmallWindow : public IRenderWindow {
- public:
-  int GetClientWidth() const override { return 64; }
-  int GetClientHeight() const override { return 48; }
-  void PresentFrame(const ISurface&) override {}
-};
-
 class CNoPointer : public IPointerInput {
  public:
   bool GetClientPointer(int&, int&) override { return true; }
-};
-
-class CNoKeys : public IKeyStates {
- public:
-  bool IsTriggered(int) override { return false; }
-  bool IsDown(int) override { return false; }
 };
 
 std::unique_ptr<CScreenContext> SmallScreen(IRenderWindow& window, IKeyStates& keys,
@@ -85,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FILE* const sink = std::fopen("/dev/null", "w");
   CLog::Instance().SetConsole(sink);
   {
-    CSmallWindow window;
-    CNoKeys keys;
+    fuzz::CFixedWindow window(64, 48);
+    fuzz::CNoKeys keys;
     CNoPointer pointer;
     CEngineSetup setup;
     setup.saveDataPath = "/nonexistent-save-folder";
@@ -97,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto clock = std::make_shared<CVirtualClock>();
     engine.AddModule(
         std::make_unique<CSoundModule>(std::make_shared<CHeadlessSoundFactory>(clock)));
-    engine.AddModule(std::make_unique<CTextModule>(std::make_shared<CNoFonts>()));
+    engine.AddModule(std::make_unique<CTextModule>(std::make_shared<fuzz::CNoFonts>()));
     engine.AddModule(std::make_unique<CMessageModule>());
     engine.AddModule(std::make_unique<CBacklogModule>());
     engine.Boot();

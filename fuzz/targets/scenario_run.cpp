@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "HeadlessDesktop.h"
 #include "anim/TweenRegistry.h"
 #include "app/Configuration.h"
 #include "base/DynamicVariables.h"
@@ -41,13 +42,6 @@ namespace {
 
 constexpr int kFrames = 6;
 
-class CNoFonts : public IFontFinder {
- public:
-  bool FindFamily(const std::string&, bool, bool, CInstalledFace&) override { return true; }
-  bool FindJapanese(bool, bool, bool, CInstalledFace&) override { return true; }
-  bool FindForCharacter(char32_t, CInstalledFace&) override { return true; }
-};
-
 // No desktop: boxes answer No, and the player is always closing the window.
 class CClosingHost : public IEngineHost {
  public:
@@ -58,25 +52,12 @@ class CClosingHost : public IEngineHost {
   bool IsCloseRequested() override { return true; }
 };
 
-class CWindow : public IRenderWindow {
- public:
-  int GetClientWidth() const override { return 32; }
-  int GetClientHeight() const override { return 24; }
-  void PresentFrame(const ISurface&) override {}
-};
-
 class CNoPointer : public IPointerInput {
  public:
   bool GetClientPointer(int& x, int& y) override {
     x = y = -1;
     return true;
   }
-};
-
-class CNoKeys : public IKeyStates {
- public:
-  bool IsTriggered(int) override { return false; }
-  bool IsDown(int) override { return false; }
 };
 
 // The game folder (a scratch folder, the working directory) and the configuration, made once.
@@ -113,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ClearArchiveCaches();
   {
     CClosingHost host;
-    CWindow window;
+    fuzz::CFixedWindow window(32, 24);
     CNoPointer pointer;
-    CNoKeys keys;
+    fuzz::CNoKeys keys;
     CEngineSetup setup = CEngineSetup::FromConfiguration(&host);
     setup.encoding = data[0] % 2 == 0 ? kShiftJis : kUtf8;
     setup.watchAfter = std::chrono::milliseconds(0);
@@ -145,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto clock = std::make_shared<CVirtualClock>();
     engine.AddModule(
         std::make_unique<CSoundModule>(std::make_shared<CHeadlessSoundFactory>(clock)));
-    engine.AddModule(std::make_unique<CTextModule>(std::make_shared<CNoFonts>()));
+    engine.AddModule(std::make_unique<CTextModule>(std::make_shared<fuzz::CNoFonts>()));
     engine.AddModule(std::make_unique<CMessageModule>());
     engine.AddModule(std::make_unique<CBacklogModule>());
     engine.AddModule(std::make_unique<CPendingTagsModule>());
